@@ -1,0 +1,120 @@
+#pragma once
+// The simulated machine: a backend that answers every platform call from a
+// machine file (format zentrova-machine/1, see docs/machine-format.md) and
+// records every pass-through request it receives.
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace zentrova::platform::sim {
+
+// A machine file that cannot be used. The message names the file, the JSON
+// path of the offending value and what is wrong with it, for example
+//   machine.json: $.devices.flash1.scsi[0].cdb: 5 bytes is not a valid CDB length
+class MachineError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One pass-through request as the machine received it.
+struct CommandRecord {
+  enum class Kind { kScsi, kAta };
+  char drive = '?';        // the drive letter of the handle it was sent on
+  Kind kind = Kind::kScsi;
+  std::vector<std::uint8_t> cdb;       // SCSI: the first CdbLength bytes
+  std::vector<std::uint8_t> taskFile;  // ATA: the seven task-file bytes
+  std::string direction;               // "in", "out" or "none"
+  std::uint32_t transfer = 0;          // transfer length when sent
+  std::uint32_t timeout = 0;           // seconds
+  bool ok = false;
+  std::uint32_t transferred = 0;       // SCSI: read back after the request
+  std::optional<std::string> payloadSha256;  // data-out: lower-case hex
+};
+
+// One event of the machine's `events` list, validated.
+struct Event {
+  enum class Kind { kSet, kArrive, kRemove, kNotify, kSelect, kClick, kClickLink, kRightClick };
+  Kind kind = Kind::kSet;
+  std::string label;            // the event as written, for the "after" of a step
+  std::string json;             // kSet: the sections object; kArrive: the drive object
+  char letter = 0;              // kArrive, kRemove, kSelect
+  std::uint32_t eventCode = 0;  // kNotify
+  std::uint32_t deviceType = 0;
+  std::uint32_t unitMask = 0;
+  std::uint32_t flags = 0;
+  int controlId = 0;            // kClick
+  std::string text;             // kClickLink: the link text; kRightClick: the target
+};
+
+class SimMachine final : public Platform {
+ public:
+  // Reads and validates a machine file; throws MachineError.
+  static std::unique_ptr<SimMachine> FromFile(const std::string& path);
+  // Same for a machine given as text; `name` stands for the file in messages.
+  static std::unique_ptr<SimMachine> FromText(const std::string& text, const std::string& name);
+
+  ~SimMachine() override;
+
+  const std::vector<CommandRecord>& Commands() const;
+  const std::vector<Event>& Events() const;
+
+  // Event effects on the machine (the app plays the events and delivers
+  // the notifications): replace top-level sections, add a drive in letter
+  // order, take a drive away. Throw MachineError on invalid content.
+  void ApplySet(const std::string& sectionsJson);
+  void AddDrive(const std::string& driveJson);
+  void RemoveDrive(char letter);
+
+  // Platform.
+  std::vector<std::string> LogicalDriveStrings() override;
+  Handle Open(const std::string& path, Access access) override;
+  void Close(Handle handle) override;
+  std::optional<std::vector<std::uint8_t>> StorageDescriptor(Handle) override;
+  std::optional<DeviceNumber> GetDeviceNumber(Handle) override;
+  std::optional<std::uint32_t> DeviceCharacteristics(Handle) override;
+  std::optional<DiskGeometry> DriveGeometry(Handle) override;
+  std::optional<PartitionInformation> PartitionInfo(Handle) override;
+  bool ScsiPassThrough(Handle, std::span<std::uint8_t> block,
+                       std::span<std::uint8_t> buffer) override;
+  bool AtaPassThrough(Handle, std::span<std::uint8_t> block,
+                      std::span<std::uint8_t> buffer) override;
+  std::optional<std::string> FileSystemName(const std::string& root) override;
+  std::optional<std::uint64_t> VolumeTotalBytes(const std::string& root) override;
+  std::uint32_t GetDriveType(const std::string& root) override;
+  std::optional<std::string> DosDeviceName(const std::string& name) override;
+
+  std::vector<std::string> PresentInterfaces(InterfaceClass) override;
+  std::optional<std::string> InterfaceInstanceId(const std::string& path) override;
+  std::optional<std::string> Property(const std::string& instanceId, DeviceProperty) override;
+  std::optional<std::uint32_t> RemovalPolicy(const std::string& instanceId) override;
+  std::optional<std::string> Parent(const std::string& instanceId) override;
+  EjectOutcome RequestEject(const std::string& instanceId) override;
+
+  std::optional<std::string> HcdDriverKeyName(Handle) override;
+  std::optional<std::string> RootHubName(Handle) override;
+  std::optional<std::uint8_t> HubPortCount(Handle) override;
+  std::optional<UsbNodeConnection> NodeConnection(Handle, std::uint32_t port) override;
+  std::optional<std::string> NodeConnectionName(Handle, std::uint32_t port) override;
+  std::optional<std::vector<std::uint8_t>> DescriptorFromNode(Handle, std::uint32_t port,
+                                                              std::uint16_t wValue,
+                                                              std::uint16_t wIndex,
+                                                              std::uint16_t wLength) override;
+
+  std::optional<OsVersion> VersionExtended() override;
+  std::optional<OsVersion> VersionPlain() override;
+  std::optional<std::string> RegistryString(const std::string& key,
+                                            const std::string& value) override;
+  std::optional<std::tm> LocalTime() override;
+
+ private:
+  struct Impl;
+  explicit SimMachine(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zentrova::platform::sim
