@@ -1,0 +1,32 @@
+#pragma once
+// The machine-readable output of `zentrova --json`.
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_machine.h"
+#include "ui/app_state.h"
+
+namespace zentrova::app {
+
+// An 8-bit text as JSON: each byte becomes the character of the same
+// number (U+0000 to U+00FF).
+nlohmann::json ByteText(const std::string& text);
+
+// One pass-through request record.
+nlohmann::json CommandJson(const platform::sim::CommandRecord& record);
+
+// What the screen shows after one step (the start-up refresh or an event).
+struct StepView {
+  std::string after;
+  std::string statusLog;
+};
+
+nlohmann::json OutputJson(const std::vector<StepView>& steps, const ui::AppState& state,
+                          const std::vector<std::string>& usbDevices,
+                          const std::vector<platform::sim::CommandRecord>& commands,
+                          const std::optional<std::string>& logFile);
+
+}  // namespace zentrova::app

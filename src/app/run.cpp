@@ -1,0 +1,95 @@
+#include "app/run.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+
+#include "app/json_output.h"
+#include "app/options.h"
+#include "app/text_output.h"
+#include "platform/sim/sim_machine.h"
+#include "ui/app_state.h"
+#include "ui/scan_steps.h"
+
+namespace zentrova::app {
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+void ApplySwitches(const Options& options, core::Switches& switches) {
+  switches.debug = options.debugLog;
+  switches.dumpSelection = !options.dump.empty();
+  for (const std::string& name : options.dump) {
+    if (auto category = core::CategoryFromName(name)) {
+      switches.categories[static_cast<std::size_t>(*category)] = true;
+    }
+  }
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool WriteTrace(const std::string& path, const std::vector<platform::sim::CommandRecord>& commands) {
+  std::ofstream trace(path, std::ios::binary | std::ios::trunc);
+  for (const auto& record : commands) trace << CommandJson(record).dump() << '\n';
+  return static_cast<bool>(trace);
+}
+
+}  // namespace
+
+int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ParsedCommandLine parsed = ParseCommandLine(args);
+  if (!parsed.options) {
+    out << parsed.out;
+    err << parsed.err;
+    return parsed.exitCode;
+  }
+  const Options& options = *parsed.options;
+  if (!options.machine) {
+    err << "zentrova: this build inspects simulated machines only; give --machine FILE\n";
+    return kUsageError;
+  }
+
+  std::unique_ptr<platform::sim::SimMachine> machine;
+  try {
+    machine = platform::sim::SimMachine::FromFile(*options.machine);
+  } catch (const platform::sim::MachineError& e) {
+    err << "zentrova: " << e.what() << '\n';
+    return kUsageError;
+  }
+
+  ui::AppState state;
+  ApplySwitches(options, state.core.switches);
+  if (options.verbose) {
+    state.core.diagnostics.SetWriter([&err](std::string_view line) {
+      err << line;
+      if (!line.ends_with('\n')) err << '\n';
+    });
+  }
+  // A debug run starts the log file afresh with one line break.
+  if (state.core.switches.debug) state.core.logFile.Append("", 0);
+
+  state.core.statusLog.Empty();
+  ui::ScanDrives(state, *machine);
+  std::vector<StepView> steps{{"start", state.core.statusLog.text()}};
+
+  if (options.trace && !WriteTrace(*options.trace, machine->Commands())) {
+    err << "zentrova: cannot write the trace file " << *options.trace << '\n';
+  }
+  if (options.json) {
+    std::optional<std::string> logFile;
+    if (state.core.switches.debug) logFile = ReadWholeFile(state.core.logFile.path());
+    out << OutputJson(steps, state, {}, machine->Commands(), logFile).dump(2) << '\n';
+  } else {
+    PrintTable(state.core.table, out);
+    PrintStatusLog(state.core.statusLog.text(), out);
+  }
+  return 0;
+}
+
+}  // namespace zentrova::app

@@ -1,0 +1,47 @@
+#pragma once
+// The scan core's part of the process-wide state: the drive information
+// table with its current row, the inspected-disk flags, the found flag of
+// the probe cascade, the switches, the command log, the log file, the
+// status log and the diagnostic sink. The application owns one; each test
+// makes its own.
+
+#include <cstdint>
+#include <set>
+#include <string_view>
+
+#include "core/command_log.h"
+#include "core/diagnostics.h"
+#include "core/drive_table.h"
+#include "core/log_file.h"
+#include "core/status_log.h"
+#include "core/switches.h"
+
+namespace zentrova::core {
+
+struct CoreState {
+  DriveTable table;
+  // Physical drive numbers of disks identified as not solid-state: their
+  // ATA and partition steps are skipped from then on. A set, so every
+  // drive number has its flag.
+  std::set<std::uint32_t> inspectedDisks;
+  // Set by a probe that recognised its controller; cleared after each drive.
+  bool found = false;
+  Switches switches;
+  CommandLog commandLog;
+  LogFile logFile;
+  StatusLog statusLog;
+  Diagnostics diagnostics;
+
+  // Writes a line to the log file when the debug switch is on.
+  void DebugLog(std::string_view text) const {
+    if (switches.debug) logFile.Append(text, kAppendMode);
+  }
+  // Replaces the command log with `text` and writes it (debug switch only).
+  void DebugCommandLog(std::string text) {
+    if (!switches.debug) return;
+    commandLog.Set(std::move(text));
+    commandLog.Write(logFile);
+  }
+};
+
+}  // namespace zentrova::core

@@ -1,0 +1,123 @@
+#include "core/scan_driver.h"
+
+#include <algorithm>
+
+#include "core/text.h"
+#include "platform/request_blocks.h"
+#include "platform/storage_descriptor.h"
+
+namespace zentrova::core {
+
+namespace sd = platform::storage_descriptor;
+
+namespace {
+
+// "已存在,跳过检测." (already present, detection skipped) in GB2312, after
+// a colon and a blank, then CR LF.
+constexpr char kAlreadyPresent[] =
+    "\x3A\x20\xD2\xD1\xB4\xE6\xD4\xDA\x2C\xCC\xF8\xB9\xFD\xBC\xEC\xB2\xE2\x2E\x0D\x0A";
+
+bool IsAtaBus(std::uint32_t bus) { return bus == sd::kBusAta || bus == sd::kBusSata; }
+
+// The zero-terminated text at a descriptor offset; empty for offset 0 or an
+// offset outside the descriptor.
+std::string DescriptorText(const std::vector<std::uint8_t>& d, std::size_t offsetField) {
+  if (d.size() < offsetField + 4) return {};
+  const std::size_t at = platform::ReadLe32(d, offsetField);
+  if (at == 0 || at >= d.size()) return {};
+  const auto begin = d.begin() + static_cast<std::ptrdiff_t>(at);
+  const auto end = std::find(begin, d.end(), std::uint8_t{0});
+  return std::string(begin, end);
+}
+
+std::uint32_t BusType(const std::vector<std::uint8_t>& d) {
+  return d.size() >= sd::kBusType + 4 ? platform::ReadLe32(d, sd::kBusType) : 0;
+}
+
+}  // namespace
+
+void ScanDriver::ScanDrives() {
+  state_.DebugCommandLog("\r\nGetUsbDisks:\r\n");
+  const std::vector<std::string> driveStrings = platform_.LogicalDriveStrings();
+  if (driveStrings.empty()) return;
+  Transport transport(platform_);
+  for (const std::string& driveString : driveStrings) {
+    if (!driveString.empty()) ScanDrive(driveString, transport);
+  }
+}
+
+bool ScanDriver::AlreadyScanned(char letter) const {
+  const std::string key(1, letter);
+  bool scanned = false;
+  for (std::size_t i = 0; i < kRowCount; ++i) {
+    const std::string& field0 = state_.table.row(i)[DriveLetter];
+    if (field0 != key) continue;
+    scanned = true;
+    state_.DebugLog(field0 + kAlreadyPresent);
+  }
+  return scanned;
+}
+
+void ScanDriver::CopyDescriptorTexts(const std::vector<std::uint8_t>& descriptor) {
+  Row& row = state_.table.current();
+  row[VendorString] = Trim(DescriptorText(descriptor, sd::kVendorIdOffset));
+  row[ProductString] = Trim(DescriptorText(descriptor, sd::kProductIdOffset));
+  row[RevisionString] = Trim(DescriptorText(descriptor, sd::kProductRevisionOffset));
+}
+
+void ScanDriver::ScanDrive(const std::string& driveString, Transport& transport) {
+  const char letter = driveString[0];
+  const std::string devicePath = std::string("\\\\.\\") + letter + ":";
+  state_.DebugCommandLog(Format("-------------------------------------- %c:\r\n", letter));
+  if (AlreadyScanned(letter)) return;
+
+  DriveScan drive{.letter = letter, .transport = transport};
+  drive.queryHandle = platform_.Open(devicePath, platform::Access::kQuery);
+  if (drive.queryHandle == platform::kInvalidHandle) return;
+  const auto descriptor = platform_.StorageDescriptor(drive.queryHandle);
+  if (!descriptor) {
+    platform_.Close(drive.queryHandle);
+    return;
+  }
+  if (const auto number = platform_.GetDeviceNumber(drive.queryHandle)) {
+    drive.physicalDrive = number->deviceNumber;
+  }
+  drive.busType = BusType(*descriptor);
+
+  const std::size_t rowIndex = DriveTable::IndexOf(letter);
+  state_.table.setCurrentIndex(rowIndex);
+  state_.table.EmptyRow(rowIndex);
+  Row& row = state_.table.current();
+  row[DriveLetter] = std::string(1, letter);
+
+  const bool usb = drive.busType == sd::kBusUsb;
+  const bool ata = IsAtaBus(drive.busType);
+  if (usb) {
+    CopyDescriptorTexts(*descriptor);
+    if (state_.switches.debug) {
+      state_.commandLog.Set(Format("USB Devices for %c:\r\n\r\n", letter));
+      state_.commandLog.Append(Format("USB(Vendor:%s,Product:%s,ProductRevision:%s) for %c:\r\n",
+                                      row[VendorString].c_str(), row[ProductString].c_str(),
+                                      row[RevisionString].c_str(), letter));
+      state_.commandLog.Write(state_.logFile);
+    }
+    if (steps_.associateUsb) steps_.associateUsb(drive);
+  }
+
+  drive.volumeHandle = platform_.Open(devicePath, platform::Access::kReadWrite);
+  transport.SetHandle(drive.volumeHandle);
+
+  const auto inspected = [&] { return state_.inspectedDisks.contains(drive.physicalDrive); };
+  if (ata && !inspected() && steps_.inspectAta) steps_.inspectAta(drive);
+  if (row[DeviceClass] == "CDROM") {
+    row[FileSystem] = platform_.FileSystemName(std::string(1, letter) + ":\\").value_or("");
+  }
+  if ((ata || usb) && !inspected() && steps_.inspectPartition) steps_.inspectPartition(drive);
+  if (usb && steps_.runControllerProbes) steps_.runControllerProbes(drive);
+
+  if (drive.volumeHandle != platform::kInvalidHandle) platform_.Close(drive.volumeHandle);
+  state_.found = false;
+  platform_.Close(drive.queryHandle);
+}
+
+}  // namespace zentrova::core

@@ -1,0 +1,57 @@
+#pragma once
+// The drive scan driver: walks the logical drives in the order the system
+// lists them, gives each letter without a row a row, fills its basic
+// identity and hands the drive to the inspections that fit its bus.
+
+#include <cstdint>
+#include <functional>
+
+#include "core/core_state.h"
+#include "core/transport.h"
+#include "platform/platform.h"
+
+namespace zentrova::core {
+
+// One drive while the scan works on it.
+struct DriveScan {
+  char letter = 0;
+  platform::Handle queryHandle = platform::kInvalidHandle;
+  platform::Handle volumeHandle = platform::kInvalidHandle;
+  std::uint32_t busType = 0;
+  std::uint32_t physicalDrive = 0;  // the device number, 0 when unknown
+  Transport& transport;             // aimed at the volume handle
+};
+
+// The inspections the scan hands a drive to. A step that is not given is
+// not run; the scan goes on with the next one.
+struct ScanSteps {
+  // Drive-to-device association with the serial-number step (USB drives).
+  std::function<void(DriveScan&)> associateUsb;
+  // ATA identification and health, which begins with the association
+  // without the serial-number step; may flag the physical disk.
+  std::function<void(DriveScan&)> inspectAta;
+  // Partition, alignment and capacity steps.
+  std::function<void(DriveScan&)> inspectPartition;
+  // The controller probe cascade (USB drives).
+  std::function<void(DriveScan&)> runControllerProbes;
+};
+
+class ScanDriver {
+ public:
+  ScanDriver(CoreState& state, platform::Platform& platform, const ScanSteps& steps)
+      : state_(state), platform_(platform), steps_(steps) {}
+
+  // Scans every logical drive that has no row yet.
+  void ScanDrives();
+
+ private:
+  void ScanDrive(const std::string& driveString, Transport& transport);
+  bool AlreadyScanned(char letter) const;
+  void CopyDescriptorTexts(const std::vector<std::uint8_t>& descriptor);
+
+  CoreState& state_;
+  platform::Platform& platform_;
+  const ScanSteps& steps_;
+};
+
+}  // namespace zentrova::core

@@ -1,0 +1,102 @@
+#pragma once
+// The command transport: the 80-byte SCSI request block, the 40-byte ATA
+// request block and the 65546-byte data buffer, shared by every command of
+// a scan. A command writes only the header fields and CDB bytes it needs;
+// everything else keeps what the previous command of the drive left.
+//
+// The blocks keep the 32-bit layout of request_blocks.h byte for byte. Its
+// DataBuffer field cannot hold a 64-bit address, so the field stays 0 and
+// the backend receives the data buffer beside the block.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/request_blocks.h"
+
+namespace zentrova::core {
+
+inline constexpr std::size_t kDataBufferSize = 65546;
+
+// Directions of a SCSI command (the block's DataIn values).
+enum class Direction : std::uint8_t {
+  kOut = platform::scsi_block::kDataOut,
+  kIn = platform::scsi_block::kDataInDirection,
+  kNone = platform::scsi_block::kNoData,
+};
+
+class ScsiRequest {
+ public:
+  // Clears the block and sets the header of a drive's first command:
+  // target ID 1, 24 sense bytes at offset 48, time-out 10 seconds.
+  void SetUp();
+  void SetCdbLength(std::uint8_t length);
+  void SetDirection(Direction direction);
+  void SetTransferLength(std::uint32_t length);
+  // Writes CDB bytes from position 0; later positions keep their values.
+  void SetCdb(std::span<const std::uint8_t> bytes);
+  void SetCdbByte(std::size_t index, std::uint8_t value);
+
+  std::uint8_t cdbLength() const { return bytes_[platform::scsi_block::kCdbLength]; }
+  std::uint32_t transferLength() const;
+  std::span<std::uint8_t> bytes() { return bytes_; }
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+ private:
+  std::array<std::uint8_t, platform::scsi_block::kSize> bytes_{};
+};
+
+class AtaRequest {
+ public:
+  static constexpr std::uint32_t kSectorBytes = 512;
+  // Fills the whole block before a drive's first ATA command: length 40,
+  // transfer length 512, time-out 3 seconds, task files zero.
+  void SetUp();
+  void SetFlags(std::uint16_t flags);
+  void SetTransferLength(std::uint32_t length);
+  // Features, sector count, LBA low, LBA mid, LBA high, device, command.
+  void SetTaskFile(const std::array<std::uint8_t, 7>& taskFile);
+
+  std::span<std::uint8_t> bytes() { return bytes_; }
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+ private:
+  std::array<std::uint8_t, platform::ata_block::kSize> bytes_{};
+};
+
+class Transport {
+ public:
+  explicit Transport(platform::Storage& storage);
+
+  // The volume handle that commands go to (set per drive).
+  void SetHandle(platform::Handle handle) { handle_ = handle; }
+  platform::Handle handle() const { return handle_; }
+
+  ScsiRequest& scsi() { return scsi_; }
+  AtaRequest& ata() { return ata_; }
+  std::span<std::uint8_t> buffer() { return buffer_; }
+  std::span<const std::uint8_t> buffer() const { return buffer_; }
+
+  void Fill(std::uint8_t byte);
+
+  // Send the request on the handle; true when the request succeeded.
+  bool SendScsi();
+  bool SendAta();
+
+  // The SCSI block's DataTransferLength after a command: the number of
+  // bytes transferred (the requested length when the request failed).
+  std::uint32_t transferred() const { return scsi_.transferLength(); }
+  // The response bytes 0 to transferred-1, never beyond the buffer.
+  std::span<const std::uint8_t> Response() const;
+
+ private:
+  platform::Storage& storage_;
+  platform::Handle handle_ = platform::kInvalidHandle;
+  ScsiRequest scsi_;
+  AtaRequest ata_;
+  std::vector<std::uint8_t> buffer_;
+};
+
+}  // namespace zentrova::core

@@ -1,0 +1,16 @@
+#pragma once
+// The probe cascade: tries the controller makers' command sets on one USB
+// drive in a fixed order until one recognises its controller.
+
+#include "core/core_state.h"
+#include "core/transport.h"
+#include "platform/platform.h"
+
+namespace zentrova::probes {
+
+// Runs the cascade on the current row's drive through `transport`, whose
+// handle is the drive's volume handle.
+void RunControllerProbes(core::CoreState& state, platform::SystemInfo& clock,
+                         core::Transport& transport);
+
+}  // namespace zentrova::probes

@@ -1,0 +1,77 @@
+#include "probes/probe_context.h"
+
+#include <algorithm>
+
+#include "probes/response_text.h"
+
+namespace zentrova::probes {
+
+ProbeContext::ProbeContext(core::CoreState& state, platform::SystemInfo& clock,
+                           core::Transport& transport)
+    : state_(state),
+      clock_(clock),
+      transport_(transport),
+      swappedVid_(Swapped(state.table.current()[core::VidText])),
+      swappedPid_(Swapped(state.table.current()[core::PidText])) {}
+
+bool ProbeContext::Send(const ScsiCommand& command, core::Category category,
+                        std::string_view heading) {
+  if (command.fill) transport_.Fill(*command.fill);
+  if (!command.payload.empty()) {
+    std::span<std::uint8_t> buffer = transport_.buffer();
+    std::copy_n(command.payload.begin(), std::min(command.payload.size(), buffer.size()),
+                buffer.begin());
+  }
+  core::ScsiRequest& scsi = transport_.scsi();
+  if (command.cdbLength) scsi.SetCdbLength(*command.cdbLength);
+  if (command.direction) scsi.SetDirection(*command.direction);
+  if (command.transfer) scsi.SetTransferLength(*command.transfer);
+  scsi.SetCdb(command.cdb);
+  const bool ok = transport_.SendScsi();
+  if (!heading.empty()) DumpResponse(category, heading);
+  return ok;
+}
+
+void ProbeContext::DumpResponse(core::Category category, std::string_view heading) {
+  if (!state_.switches.DumpEnabled(category)) return;
+  state_.commandLog.Heading(heading, letter());
+  state_.commandLog.Dump(transport_.Response());
+  state_.commandLog.Write(state_.logFile);
+}
+
+void ProbeContext::DumpHeading(core::Category category, std::string_view heading) {
+  if (!state_.switches.DumpEnabled(category)) return;
+  state_.commandLog.Heading(heading, letter());
+  state_.commandLog.Write(state_.logFile);
+}
+
+void ProbeContext::Post(std::string_view message) {
+  core::PostStatusMessage(state_.statusLog, clock_, message);
+}
+
+namespace {
+std::string Prefix(char letter) {
+  std::string p = "On ";
+  p += letter;
+  p += ":\\ ";
+  return p;
+}
+}  // namespace
+
+void ProbeContext::PostController() {
+  Post(Prefix(letter()) + "found the controller -> " + field(core::ControllerVendor));
+}
+
+void ProbeContext::PostModel() {
+  Post(Prefix(letter()) + "found the controller model -> " + field(core::ControllerModel));
+}
+
+void ProbeContext::PostFirmware() {
+  Post(Prefix(letter()) + "found the controller firmware->" + field(core::ControllerFirmware));
+}
+
+void ProbeContext::PostFlashId(std::string_view id) {
+  Post(Prefix(letter()) + "found the flash ID -> " + std::string(id));
+}
+
+}  // namespace zentrova::probes

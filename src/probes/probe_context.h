@@ -1,0 +1,82 @@
+#pragma once
+// What every probe of the cascade shares while one drive is probed: the
+// drive's row, the transport (data buffer and pass-through header), the
+// found flag, the swapped VID and PID texts, the status messages and the
+// command dumps.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/core_state.h"
+#include "core/transport.h"
+#include "platform/platform.h"
+
+namespace zentrova::probes {
+
+// One SCSI command of a probe. Header fields left empty keep the value the
+// previous command left; CDB bytes are written from position 0 and the
+// positions beyond them keep theirs.
+struct ScsiCommand {
+  std::optional<std::uint8_t> cdbLength;
+  std::optional<core::Direction> direction;
+  std::optional<std::uint32_t> transfer;
+  std::vector<std::uint8_t> cdb;
+  // The byte the data buffer is filled with first; none: not filled.
+  std::optional<std::uint8_t> fill = std::uint8_t{0};
+  // Data-out payload, copied to the start of the buffer after the fill.
+  std::span<const std::uint8_t> payload;
+};
+
+class ProbeContext {
+ public:
+  // Computes the swapped VID and PID texts from the current row.
+  ProbeContext(core::CoreState& state, platform::SystemInfo& clock, core::Transport& transport);
+
+  core::CoreState& state() { return state_; }
+  core::Row& row() { return state_.table.current(); }
+  std::string& field(core::Field f) { return row()[f]; }
+  char letter() { return row()[core::DriveLetter].empty() ? '?' : row()[core::DriveLetter][0]; }
+  core::Transport& transport() { return transport_; }
+
+  bool found() const { return state_.found; }
+  void SetFound() { state_.found = true; }
+
+  const std::string& swappedVid() const { return swappedVid_; }
+  const std::string& swappedPid() const { return swappedPid_; }
+
+  // Sends a command in the probe pattern: fill, header, send, then (when
+  // dumping is enabled for the category) heading, dump of the transferred
+  // length and a write to the log file. An empty heading dumps nothing.
+  bool Send(const ScsiCommand& command, core::Category category, std::string_view heading);
+
+  // The response of the last command: bytes 0 to transferred-1.
+  std::span<const std::uint8_t> Response() const { return transport_.Response(); }
+  // The whole data buffer (for decoders that read beyond the response).
+  std::span<const std::uint8_t> Buffer() const { return transport_.buffer(); }
+  std::span<std::uint8_t> MutableBuffer() { return transport_.buffer(); }
+
+  // A dump of the last response under a heading, without sending anything.
+  void DumpResponse(core::Category category, std::string_view heading);
+  // A heading without bytes.
+  void DumpHeading(core::Category category, std::string_view heading);
+
+  // The four status message forms.
+  void PostController();
+  void PostModel();
+  void PostFirmware();
+  void PostFlashId(std::string_view id);
+  void Post(std::string_view message);
+
+ private:
+  core::CoreState& state_;
+  platform::SystemInfo& clock_;
+  core::Transport& transport_;
+  std::string swappedVid_;
+  std::string swappedPid_;
+};
+
+}  // namespace zentrova::probes

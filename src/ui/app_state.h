@@ -1,0 +1,14 @@
+#pragma once
+// The process-wide state: everything the system keeps for the life of the
+// process, in one object. The application owns one; each test makes its
+// own, so two tests never share state.
+
+#include "core/core_state.h"
+
+namespace zentrova::ui {
+
+struct AppState {
+  core::CoreState core;
+};
+
+}  // namespace zentrova::ui
