@@ -812,7 +812,8 @@ std::vector<Event> MachineReader::ReadEvents(const Json& value, const std::strin
     if (x.size() != 1) {
       reader_.Fail(at, "an event has exactly one key, this one has " + std::to_string(x.size()));
     }
-    const auto& [key, body] = *x.items().begin();
+    const std::string key = x.begin().key();
+    const Json& body = x.begin().value();
     const std::string bp = PathKey(at, key);
     Event event;
     if (key == "set") {
