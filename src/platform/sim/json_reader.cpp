@@ -73,9 +73,13 @@ Json JsonReader::Parse(const std::string& text) const {
       }
     }
     std::string detail = e.what();
-    // Keep only the parser's own explanation, after its "error: " prefix.
-    if (const auto cut = detail.find("error: "); cut != std::string::npos) {
-      detail = detail.substr(cut + 7);
+    // Keep only the parser's explanation, without its own id and position.
+    if (const auto column = detail.find(", column "); column != std::string::npos) {
+      if (const auto colon = detail.find(": ", column); colon != std::string::npos) {
+        detail = detail.substr(colon + 2);
+      }
+    } else if (const auto id = detail.find("] "); id != std::string::npos) {
+      detail = detail.substr(id + 2);
     }
     throw MachineError(file_ + ": syntax error at line " + std::to_string(line) + ", column " +
                        std::to_string(column) + " (byte " + std::to_string(e.byte) +
