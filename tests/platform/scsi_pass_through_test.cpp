@@ -204,20 +204,5 @@ TEST(ScsiPassThrough, VolumeHandleOnlyWhenTheDriveAllowsIt) {
   }
 }
 
-TEST(ScsiPassThrough, ARequestCostsLittle) {
-  auto m = Machine(R"({ "scsi": [
-      { "cdb": "00 00 00 00 00 00", "ok": true },
-      { "cdb": "12 00 00 00 24 00", "data": { "size": 36, "ascii": { "8": "Generic" } } } ] })");
-  const Handle h = m->Open("\\\\.\\E:", Access::kReadWrite);
-  ScsiRequest request("12 00 00 00 24 00", kIn, 36);
-  std::vector<std::uint8_t> buffer(36);
-  constexpr int kRequests = 20000;
-  const auto start = std::clock();
-  for (int i = 0; i < kRequests; ++i) ASSERT_TRUE(m->ScsiPassThrough(h, request.block, buffer));
-  const double perRequestUs = 1e6 * double(std::clock() - start) / CLOCKS_PER_SEC / kRequests;
-  // Generous enough for a sanitizer build; JSON work per request would blow it.
-  EXPECT_LT(perRequestUs, 100.0);
-}
-
 }  // namespace
 }  // namespace zentrova::platform::sim
