@@ -27,9 +27,13 @@ void ReadVolumeSizes(core::DriveTable& table, platform::Storage& storage) {
   }
 }
 
+// Field 18 of a row that shares its device with other rows becomes the
+// device's total. (The total is written once, after the loop: the field is
+// read by nothing inside it, so this equals rewriting it at every match.)
 void SumOverDevice(core::DriveTable& table, std::size_t i) {
   core::Row& row = table.row(i);
   double total = 0;
+  bool matched = false;
   for (std::size_t j = 0; j < core::kRowCount; ++j) {
     if (j == i || !SameDevice(row, table.row(j))) continue;
     core::Row& other = table.row(j);
@@ -37,8 +41,9 @@ void SumOverDevice(core::DriveTable& table, std::size_t i) {
       other[core::PartitionOffset] = row[core::PartitionOffset];
     const double size = static_cast<double>(LeadingInteger(other[core::VolumeSizeMb]));
     total = total == 0 ? LeadingInteger(row[core::VolumeSizeMb]) + size : total + size;
-    row[core::CapacityMb] = core::Format("%.0f", total);
+    matched = true;
   }
+  if (matched) row[core::CapacityMb] = core::Format("%.0f", total);
 }
 
 }  // namespace
