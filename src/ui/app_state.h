@@ -4,11 +4,13 @@
 // own, so two tests never share state.
 
 #include "core/core_state.h"
+#include "net/net_state.h"
 
 namespace zentrova::ui {
 
 struct AppState {
   core::CoreState core;
+  net::NetState net;
 };
 
 }  // namespace zentrova::ui
