@@ -1,12 +1,11 @@
 // The backend over device trees written in the layouts of real machines.
 
-#include "platform_linux/fake_tree.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/linux/linux_platform.h"
 #include "platform/request_blocks.h"
 #include "platform/storage_descriptor.h"
+#include "support/fake_sysfs_tree.h"
 
 namespace zentrova::platform::linux_backend {
 namespace {

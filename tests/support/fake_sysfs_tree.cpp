@@ -1,4 +1,4 @@
-#include "platform_linux/fake_tree.h"
+#include "support/fake_sysfs_tree.h"
 
 #include <filesystem>
 #include <fstream>
