@@ -26,7 +26,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   Options options;
   CLI::App cli("Zentrova: finds out what is inside the storage devices of a machine.", "zentrova");
   cli.set_version_flag("--version", std::string("zentrova ") + ZENTROVA_VERSION);
-  cli.add_option("--machine", options.machine, "Inspect a simulated machine file instead of this computer")
+  cli.add_option("--machine", options.machine, "Inspect a machine file (simulated or captured) instead of this computer")
       ->check(CLI::ExistingFile);
   cli.add_flag("--json", options.json, "Print the machine-readable result");
   cli.add_option("--trace", options.trace, "Write every pass-through request as JSON lines to FILE");

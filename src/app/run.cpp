@@ -10,6 +10,8 @@
 #include "app/text_output.h"
 #include "ata/grouping.h"
 #include "net/site_address.h"
+#include "platform/capture/recording_platform.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/sim/sim_machine.h"
 #include "ui/app_state.h"
 #include "ui/scan_steps.h"
@@ -53,6 +55,35 @@ bool WriteTrace(const std::string& path,
   return static_cast<bool>(trace);
 }
 
+// Which letter is which device node and mount point on this machine.
+void PrintDriveMap(const std::vector<platform::linux_backend::DriveMapEntry>& map,
+                   std::ostream& out) {
+  for (const auto& entry : map) {
+    out << entry.letter << ": " << entry.node;
+    if (!entry.mountPoint.empty()) out << " on " << entry.mountPoint;
+    out << '\n';
+  }
+}
+
+int Inspect(const Options& options, platform::Platform& machine,
+            const std::vector<platform::sim::CommandRecord>& commands, std::ostream& out,
+            std::ostream& err);
+
+// This computer, through the Linux backend.
+int InspectThisMachine(const Options& options, std::ostream& out, std::ostream& err) {
+  platform::linux_backend::LinuxPlatform system(
+      platform::linux_backend::LinuxPlatform::RootFromEnvironment());
+  system.LogicalDriveStrings();
+  // The JSON output stays alone on standard output.
+  PrintDriveMap(system.DriveMap(), options.json ? err : out);
+  if (!system.CanSendVendorCommands()) {
+    err << "zentrova: controller details need root: without CAP_SYS_RAWIO no vendor or ATA "
+           "command reaches the drives, so only what sysfs tells is listed\n";
+  }
+  platform::capture::RecordingPlatform recorder(system);
+  return Inspect(options, recorder, recorder.Commands(), out, err);
+}
+
 }  // namespace
 
 int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -63,10 +94,7 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
     return parsed.exitCode;
   }
   const Options& options = *parsed.options;
-  if (!options.machine) {
-    err << "zentrova: this build inspects simulated machines only; give --machine FILE\n";
-    return kUsageError;
-  }
+  if (!options.machine) return InspectThisMachine(options, out, err);
 
   std::unique_ptr<platform::sim::SimMachine> machine;
   try {
@@ -75,7 +103,14 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
     err << "zentrova: " << e.what() << '\n';
     return kUsageError;
   }
+  return Inspect(options, *machine, machine->Commands(), out, err);
+}
 
+namespace {
+
+int Inspect(const Options& options, platform::Platform& machine,
+            const std::vector<platform::sim::CommandRecord>& commands, std::ostream& out,
+            std::ostream& err) {
   ui::AppState state;
   ApplySwitches(options, state.core.switches);
   ApplyNetSettings(options, state.net);
@@ -89,24 +124,26 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   if (state.core.switches.debug) state.core.logFile.Append("", 0);
 
   state.core.statusLog.Empty();
-  ui::ScanDrives(state, *machine);
-  ata::GroupDriveRows(state.core.table, *machine);
+  ui::ScanDrives(state, machine);
+  ata::GroupDriveRows(state.core.table, machine);
   const std::vector<std::string> usbDevices =
-      usb::WalkUsbDevices(state.usb, *machine, state.core.diagnostics);
+      usb::WalkUsbDevices(state.usb, machine, state.core.diagnostics);
   std::vector<StepView> steps{{"start", state.core.statusLog.text()}};
 
-  if (options.trace && !WriteTrace(*options.trace, machine->Commands())) {
+  if (options.trace && !WriteTrace(*options.trace, commands)) {
     err << "zentrova: cannot write the trace file " << *options.trace << '\n';
   }
   if (options.json) {
     std::optional<std::string> logFile;
     if (state.core.switches.debug) logFile = ReadWholeFile(state.core.logFile.path());
-    out << OutputJson(steps, state, usbDevices, machine->Commands(), logFile).dump(2) << '\n';
+    out << OutputJson(steps, state, usbDevices, commands, logFile).dump(2) << '\n';
   } else {
     PrintTable(state.core.table, out);
     PrintStatusLog(state.core.statusLog.text(), out);
   }
   return 0;
 }
+
+}  // namespace
 
 }  // namespace zentrova::app
