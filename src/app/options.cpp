@@ -36,6 +36,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return core::CategoryFromName(name) ? std::string() : "unknown dump category '" + name + "'";
       });
   cli.add_flag("--verbose", options.verbose, "Show diagnostic lines on standard error");
+  cli.add_option("--images", options.images,
+                 "Load the controller program images (sss.bin, is902c.bin, is916.bin, "
+                 "is902e.bin) from DIR; default: the ZENTROVA_IMAGES environment variable")
+      ->check(CLI::ExistingDirectory);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   ParsedCommandLine result;

@@ -14,6 +14,7 @@ struct Options {
   bool debugLog = false;               // --debug-log
   std::vector<std::string> dump;       // --dump CATEGORY[,CATEGORY...]
   bool verbose = false;                // --verbose
+  std::optional<std::string> images;   // --images DIR (else $ZENTROVA_IMAGES)
 };
 
 // The outcome of reading the command line: options to run with, or an exit

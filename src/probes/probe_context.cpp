@@ -6,16 +6,21 @@
 
 namespace zentrova::probes {
 
+namespace {
+constexpr std::size_t kWholeBlockDump = 512;
+}  // namespace
+
 ProbeContext::ProbeContext(core::CoreState& state, platform::SystemInfo& clock,
-                           core::Transport& transport)
+                           core::Transport& transport, const ImageSet& images)
     : state_(state),
       clock_(clock),
       transport_(transport),
+      images_(images),
       swappedVid_(Swapped(state.table.current()[core::VidText])),
       swappedPid_(Swapped(state.table.current()[core::PidText])) {}
 
 bool ProbeContext::Send(const ScsiCommand& command, core::Category category,
-                        std::string_view heading) {
+                        std::string_view heading, DumpForm form) {
   if (command.fill) transport_.Fill(*command.fill);
   if (!command.payload.empty()) {
     std::span<std::uint8_t> buffer = transport_.buffer();
@@ -27,8 +32,34 @@ bool ProbeContext::Send(const ScsiCommand& command, core::Category category,
   if (command.direction) scsi.SetDirection(*command.direction);
   if (command.transfer) scsi.SetTransferLength(*command.transfer);
   scsi.SetCdb(command.cdb);
+  if (heading.empty()) return transport_.SendScsi();
+  if (form == DumpForm::kHeadingBeforeSend) DumpHeading(category, heading);
   const bool ok = transport_.SendScsi();
-  if (!heading.empty()) DumpResponse(category, heading);
+  if (!state_.switches.DumpEnabled(category)) return ok;
+  core::CommandLog& log = state_.commandLog;
+  switch (form) {
+    case DumpForm::kOneEntry:
+      DumpResponse(category, heading);
+      break;
+    case DumpForm::kTwoEntries:
+      DumpHeading(category, heading);
+      log.Empty();
+      log.Dump(transport_.Response());
+      log.Write(state_.logFile);
+      break;
+    case DumpForm::kHeadingBeforeSend:
+      if (ok) {
+        log.Empty();
+        log.Dump(transport_.Response());
+        log.Write(state_.logFile);
+      }
+      break;
+    case DumpForm::kFirst512BufferBytes:
+      log.Heading(heading, letter());
+      log.Dump(Buffer().first(kWholeBlockDump));
+      log.Write(state_.logFile);
+      break;
+  }
   return ok;
 }
 

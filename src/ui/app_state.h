@@ -4,11 +4,14 @@
 // own, so two tests never share state.
 
 #include "core/core_state.h"
+#include "probes/program_images.h"
 
 namespace zentrova::ui {
 
 struct AppState {
   core::CoreState core;
+  // The controller program images the user supplied (--images).
+  probes::ImageSet images;
 };
 
 }  // namespace zentrova::ui

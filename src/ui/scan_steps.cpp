@@ -9,7 +9,7 @@ core::ScanSteps MakeScanSteps(AppState& state, platform::Platform& platform) {
   // The association, ATA identification and partition steps plug in here
   // (associateUsb, inspectAta, inspectPartition) as their layers land.
   steps.runControllerProbes = [&state, &platform](core::DriveScan& drive) {
-    probes::RunControllerProbes(state.core, platform, drive.transport);
+    probes::RunControllerProbes(state.core, platform, drive.transport, state.images);
   };
   return steps;
 }
