@@ -1,0 +1,163 @@
+// The command line as a user meets it: options, refused machine files, the
+// --json output of the demo machine, the trace and the debug log.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/run.h"
+#include "support/scratch_dir.h"
+
+namespace zentrova::app {
+namespace {
+
+using nlohmann::json;
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Result Run(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int code = RunZentrova(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+const std::string kDemo = std::string(ZENTROVA_SOURCE_DIR) + "/examples/demo-machine.json";
+
+// Runs in a scratch directory, so the log file lands there.
+class InScratchDir {
+ public:
+  InScratchDir() : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir_.path());
+  }
+  ~InScratchDir() { std::filesystem::current_path(previous_); }
+  testing::ScratchDir& dir() { return dir_; }
+
+ private:
+  testing::ScratchDir dir_;
+  std::filesystem::path previous_;
+};
+
+TEST(CommandLineTest, BadOptionsAreRefusedWithExitCodeTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--no-such-option"},
+      {"--dump", "phison,nonsense", "--machine", kDemo},
+      {"--machine", "/no/such/machine.json"},
+      {"--machine"},
+  };
+  for (const auto& args : cases) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.code, 2) << args[0];
+    EXPECT_FALSE(r.err.empty()) << args[0];
+    EXPECT_TRUE(r.out.empty()) << args[0];
+  }
+}
+
+TEST(CommandLineTest, HelpAndVersion) {
+  const Result help = Run({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("--machine"), std::string::npos);
+  const Result version = Run({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_NE(version.out.find("zentrova"), std::string::npos);
+}
+
+TEST(CommandLineTest, UnusableMachineFilesAreRefusedBeforeAnythingRuns) {
+  struct Case {
+    const char* content;
+    const char* path;  // the JSON path the message must name ("" for syntax errors)
+  };
+  const Case cases[] = {
+      {R"({ "format": "zentrova-machine/1", "drives": [ )", ""},
+      {R"({ "format": "zentrova-machine/1", "drivez": [] })", "drivez"},
+      {R"({ "format": "zentrova-machine/1", "devices": { "d": { "scsi": [ { "cdb": "06 0G", "ok": true } ] } } })",
+       "$.devices.d.scsi[0].cdb"},
+      {R"({ "format": "zentrova-machine/1", "devices": { "d": { "scsi": [ { "cdb": "06 05 00", "ok": true } ] } } })",
+       "$.devices.d.scsi[0].cdb"},
+      {R"({ "format": "zentrova-machine/1", "drives": [ { "root": "E:\\", "device": "nowhere" } ] })",
+       "$.drives[0].device"},
+  };
+  InScratchDir scratch;
+  for (const Case& c : cases) {
+    const std::string file = scratch.dir().File("bad.json");
+    std::ofstream(file) << c.content;
+    const Result r = Run({"--machine", file, "--json"});
+    EXPECT_EQ(r.code, 2) << c.content;
+    EXPECT_TRUE(r.out.empty()) << c.content;
+    EXPECT_NE(r.err.find("bad.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.path), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one message: " << r.err;
+  }
+}
+
+TEST(CommandLineTest, DemoMachineJson) {
+  InScratchDir scratch;
+  const Result r = Run({"--machine", kDemo, "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json out = json::parse(r.out);
+
+  const json& table = out["table"];
+  EXPECT_EQ(table["67"][0], "C");  // another bus: field 0 only
+  for (std::size_t f = 1; f < 50; ++f) EXPECT_EQ(table["67"][f], "") << f;
+  EXPECT_FALSE(table.contains("72"));  // the card reader's query handle does not open
+  EXPECT_EQ(table["69"][9], "Phison");
+  EXPECT_EQ(table["69"][10], "PS2251-03");
+  EXPECT_EQ(table["69"][13], "98DE9532");
+  EXPECT_EQ(table["70"][9], "SMI");
+  EXPECT_EQ(table["70"][10], "SM3257AA");
+
+  std::vector<std::string> sent;
+  for (const json& c : out["commands"]) sent.push_back(c["drive"].get<std::string>() + " " + c["cdb"].get<std::string>());
+  EXPECT_EQ(sent, (std::vector<std::string>{
+                      "E 06 05 00 00 00 00 00 00 00 00 00 01",
+                      "E 06 56 00 00 80 00 00 00 00 00 00 00",
+                      "F 06 05 00 00 00 00 00 00 00 00 00 01",
+                      "F 12 56 00 00 24 00",
+                      "F F0 04 00 00 00 00 00 00 00 00 00 01",
+                      "F F0 20 00 00 00 00 00 00 00 00 00 01 07 00 00 00",
+                  }));
+  EXPECT_EQ(out["commands"][0],
+            json::parse(R"({ "drive": "E", "kind": "scsi", "cdb": "06 05 00 00 00 00 00 00 00 00 00 01",
+                             "direction": "in", "transfer": 1024, "timeout": 10, "result": "ok",
+                             "transferred": 1024 })"));
+  EXPECT_EQ(out["commands"][2]["transferred"], 0);  // check-condition from the SMI disk
+
+  const std::string status = out["steps"][0]["statusLog"];
+  EXPECT_EQ(out["steps"][0]["after"], "start");
+  EXPECT_NE(status.find("[2012-09-20 15:56:02] On E:\\ found the controller -> Phison;\r\n\r\n"),
+            std::string::npos);
+  EXPECT_NE(status.find("On F:\\ found the flash ID -> 98DE9532;"), std::string::npos);
+  EXPECT_TRUE(out["logFile"].is_null());
+  EXPECT_FALSE(scratch.dir().Exists("Zentrova.dat"));
+}
+
+TEST(CommandLineTest, TraceAndDebugLog) {
+  InScratchDir scratch;
+  const std::string trace = scratch.dir().File("trace.jsonl");
+  const Result r = Run({"--machine", kDemo, "--json", "--debug-log", "--trace", trace});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json out = json::parse(r.out);
+
+  std::istringstream lines(scratch.dir().Read("trace.jsonl"));
+  std::size_t n = 0;
+  for (std::string line; std::getline(lines, line); ++n) {
+    EXPECT_EQ(json::parse(line), out["commands"][n]);
+  }
+  EXPECT_EQ(n, out["commands"].size());
+
+  const std::string log = out["logFile"];
+  EXPECT_EQ(log, scratch.dir().Read("Zentrova.dat"));
+  EXPECT_EQ(log.substr(0, 2), "\r\n");  // the start-up line break
+  EXPECT_NE(log.find("Exec Phison CMD for E:(GET CONDITION CODE)"), std::string::npos);
+  EXPECT_NE(log.find("Exec SMI CMD for F:(default)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zentrova::app

@@ -1,0 +1,59 @@
+// The request blocks as the core fills them: byte layout of the first
+// command's header, and what a later command keeps.
+
+#include <gtest/gtest.h>
+
+#include "core/drive_table.h"
+#include "core/transport.h"
+#include "core/text.h"
+
+namespace zentrova::core {
+namespace {
+
+TEST(ScsiRequestTest, SetUpAndLaterCommandsKeepWhatTheyDoNotWrite) {
+  ScsiRequest r;
+  r.SetCdb(std::vector<std::uint8_t>(16, 0xEE));  // left over from before the drive
+  r.SetUp();
+  r.SetCdbLength(12);
+  r.SetDirection(Direction::kIn);
+  r.SetTransferLength(1024);
+  const std::uint8_t cdb[] = {0x06, 0x05};
+  r.SetCdb(cdb);
+  EXPECT_EQ(SpacedHex(r.bytes().first(48)),
+            "2C 00 00 00 01 00 0C 18 01 00 00 00 00 04 00 00 0A 00 00 00 00 00 00 00 "
+            "30 00 00 00 06 05 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+  // A six-byte command writes two bytes; the rest of the CDB stays.
+  r.SetCdbLength(6);
+  const std::uint8_t next[] = {0x12, 0x56};
+  r.SetCdb(next);
+  EXPECT_EQ(SpacedHex(r.bytes().subspan(28, 4)), "12 56 00 00");
+  EXPECT_EQ(r.transferLength(), 1024u);
+}
+
+TEST(AtaRequestTest, SetUpFillsTheWholeBlock) {
+  AtaRequest r;
+  r.SetUp();
+  r.SetFlags(2);
+  r.SetTaskFile({0x00, 0x00, 0x00, 0x00, 0x00, 0xA0, 0xEC});
+  EXPECT_EQ(SpacedHex(r.bytes()),
+            "28 00 02 00 00 00 00 00 00 02 00 00 03 00 00 00 00 00 00 00 "
+            "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 A0 EC 00");
+}
+
+TEST(DriveTableTest, RowsAreKeyedByLetterCodeAndEmptiedAlone) {
+  DriveTable table;
+  table.row(DriveTable::IndexOf('E'))[DriveLetter] = "E";
+  table.row(DriveTable::IndexOf('F'))[DriveLetter] = "F";
+  table.row(DriveTable::IndexOf('F'))[FlashId] = "98DE9532";
+  EXPECT_EQ(DriveTable::IndexOf('A'), 65u);
+  EXPECT_EQ(DriveTable::IndexOf('Z'), 90u);
+  EXPECT_EQ(table.FindLetter('F'), 70u);
+  EXPECT_EQ(table.FindLetter('G'), std::nullopt);
+  table.EmptyRow(70);
+  EXPECT_EQ(table.FindLetter('F'), std::nullopt);
+  EXPECT_EQ(table.row(70)[FlashId], "");
+  EXPECT_EQ(table.row(69)[DriveLetter], "E");
+}
+
+}  // namespace
+}  // namespace zentrova::core
