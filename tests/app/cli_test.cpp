@@ -23,7 +23,7 @@ struct Result {
   std::string err;
 };
 
-Result Run(std::vector<std::string> args) {
+Result RunCli(std::vector<std::string> args) {
   std::ostringstream out, err;
   const int code = RunZentrova(args, out, err);
   return {code, out.str(), err.str()};
@@ -53,7 +53,7 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithExitCodeTwo) {
       {"--machine"},
   };
   for (const auto& args : cases) {
-    const Result r = Run(args);
+    const Result r = RunCli(args);
     EXPECT_EQ(r.code, 2) << args[0];
     EXPECT_FALSE(r.err.empty()) << args[0];
     EXPECT_TRUE(r.out.empty()) << args[0];
@@ -61,10 +61,10 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithExitCodeTwo) {
 }
 
 TEST(CommandLineTest, HelpAndVersion) {
-  const Result help = Run({"--help"});
+  const Result help = RunCli({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--machine"), std::string::npos);
-  const Result version = Run({"--version"});
+  const Result version = RunCli({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_NE(version.out.find("zentrova"), std::string::npos);
 }
@@ -88,7 +88,7 @@ TEST(CommandLineTest, UnusableMachineFilesAreRefusedBeforeAnythingRuns) {
   for (const Case& c : cases) {
     const std::string file = scratch.dir().File("bad.json");
     std::ofstream(file) << c.content;
-    const Result r = Run({"--machine", file, "--json"});
+    const Result r = RunCli({"--machine", file, "--json"});
     EXPECT_EQ(r.code, 2) << c.content;
     EXPECT_TRUE(r.out.empty()) << c.content;
     EXPECT_NE(r.err.find("bad.json"), std::string::npos) << r.err;
@@ -99,7 +99,7 @@ TEST(CommandLineTest, UnusableMachineFilesAreRefusedBeforeAnythingRuns) {
 
 TEST(CommandLineTest, DemoMachineJson) {
   InScratchDir scratch;
-  const Result r = Run({"--machine", kDemo, "--json"});
+  const Result r = RunCli({"--machine", kDemo, "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
   const json out = json::parse(r.out);
 
@@ -141,7 +141,7 @@ TEST(CommandLineTest, DemoMachineJson) {
 TEST(CommandLineTest, TraceAndDebugLog) {
   InScratchDir scratch;
   const std::string trace = scratch.dir().File("trace.jsonl");
-  const Result r = Run({"--machine", kDemo, "--json", "--debug-log", "--trace", trace});
+  const Result r = RunCli({"--machine", kDemo, "--json", "--debug-log", "--trace", trace});
   ASSERT_EQ(r.code, 0) << r.err;
   const json out = json::parse(r.out);
 

@@ -24,7 +24,7 @@ class MachineError : public std::runtime_error {
 // One pass-through request as the machine received it.
 struct CommandRecord {
   enum class Kind { kScsi, kAta };
-  char drive = '?';        // the drive letter of the handle it was sent on
+  char drive = '?';  // the drive letter of the handle it was sent on
   Kind kind = Kind::kScsi;
   std::vector<std::uint8_t> cdb;       // SCSI: the first CdbLength bytes
   std::vector<std::uint8_t> taskFile;  // ATA: the seven task-file bytes
@@ -32,7 +32,7 @@ struct CommandRecord {
   std::uint32_t transfer = 0;          // transfer length when sent
   std::uint32_t timeout = 0;           // seconds
   bool ok = false;
-  std::uint32_t transferred = 0;       // SCSI: read back after the request
+  std::uint32_t transferred = 0;             // SCSI: read back after the request
   std::optional<std::string> payloadSha256;  // data-out: lower-case hex
 };
 
@@ -47,8 +47,8 @@ struct Event {
   std::uint32_t deviceType = 0;
   std::uint32_t unitMask = 0;
   std::uint32_t flags = 0;
-  int controlId = 0;            // kClick
-  std::string text;             // kClickLink: the link text; kRightClick: the target
+  int controlId = 0;  // kClick
+  std::string text;   // kClickLink: the link text; kRightClick: the target
 };
 
 class SimMachine final : public Platform {

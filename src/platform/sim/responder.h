@@ -1,0 +1,74 @@
+#pragma once
+// Command responders: code that answers pass-through requests for a device
+// of the machine file, before (or instead of) its rules.
+//
+// A device names one with `"responder": NAME` and gives it parameters with
+// `"params": { ... }`. For every request the responder sees the command
+// bytes, the direction, the transfer length and (data-out) the bytes sent,
+// and either answers or declines; a declined request falls through to the
+// device's rules and then to its default answer.
+//
+// Adding a controller emulator: write one .cpp in this folder that defines
+// the responder and its factory, and add its line to the table in
+// responder_registry.cpp.
+
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentrova::platform::sim {
+
+enum class Direction { kIn, kOut, kNone };
+
+enum class CommandKind { kScsi, kAta };
+
+// How a device answers one request; rules answer the same way.
+struct Answer {
+  enum class Kind {
+    kData,            // success; `data` copied into the buffer (data-in)
+    kOk,              // success without data
+    kFail,            // the request itself fails; block and buffer untouched
+    kCheckCondition,  // SCSI: success, status 2, sense key 5
+    kAborted,         // ATA: success, error bit in the status
+  };
+  Kind kind = Kind::kOk;
+  std::vector<std::uint8_t> data;
+  std::optional<std::uint32_t> transferred;  // overrides the reported length
+};
+
+struct Request {
+  CommandKind kind = CommandKind::kScsi;
+  std::span<const std::uint8_t> command;  // SCSI: CdbLength bytes; ATA: 7 task-file bytes
+  Direction direction = Direction::kNone;
+  std::uint32_t transfer = 0;
+  std::span<const std::uint8_t> payload;  // data-out: the bytes sent
+};
+
+class Responder {
+ public:
+  virtual ~Responder() = default;
+  // The answer, or nothing to let the rules answer.
+  virtual std::optional<Answer> Respond(const Request& request) = 0;
+};
+
+// A factory receives the device's `params` (an empty object when absent)
+// and throws std::invalid_argument on parameters it cannot use; the message
+// becomes part of the load error.
+using ResponderFactory = std::unique_ptr<Responder> (*)(const nlohmann::ordered_json& params);
+
+struct ResponderEntry {
+  std::string_view name;
+  ResponderFactory factory;
+};
+
+// The built-in responders, by name; nullptr for an unknown name.
+ResponderFactory FindResponder(std::string_view name);
+std::vector<std::string> ResponderNames();
+
+}  // namespace zentrova::platform::sim

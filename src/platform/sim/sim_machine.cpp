@@ -1,0 +1,661 @@
+#include "platform/sim/sim_machine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/request_blocks.h"
+#include "platform/sim/machine_reader.h"
+#include "platform/sim/pass_through.h"
+#include "platform/sim/sha256.h"
+#include "platform/sim/text.h"
+#include "platform/sim/usb_descriptors.h"
+
+namespace zentrova::platform::sim {
+namespace {
+
+constexpr std::string_view kDevicePrefix = "\\\\.\\";  // \\.\ before a device name
+constexpr std::string_view kPhysicalDrive = "PHYSICALDRIVE";
+constexpr std::string_view kHostController = "HCD";
+constexpr Handle kFirstHandle = 0x100;
+
+struct OpenHandle {
+  enum class Kind { kDriveQuery, kDriveVolume, kDriveEject, kPhysical, kInterface, kHcd, kHub };
+  Kind kind = Kind::kDriveQuery;
+  char letter = 0;
+  std::uint32_t number = 0;  // physical drive number
+  DeviceNumber interfaceNumber;
+  std::shared_ptr<const UsbTree> usb;  // keeps the tree of a USB handle alive
+  const HostController* hostController = nullptr;
+  const Hub* hub = nullptr;
+};
+
+bool IsDriveHandle(OpenHandle::Kind kind) {
+  return kind == OpenHandle::Kind::kDriveQuery || kind == OpenHandle::Kind::kDriveVolume ||
+         kind == OpenHandle::Kind::kDriveEject;
+}
+
+std::optional<std::uint32_t> DecimalAfter(std::string_view text, std::string_view prefix) {
+  if (text.size() <= prefix.size() || !EqualsFolded(text.substr(0, prefix.size()), prefix)) {
+    return std::nullopt;
+  }
+  const std::string_view digits = text.substr(prefix.size());
+  if (digits.size() > 9) return std::nullopt;
+  std::uint32_t n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return n;
+}
+
+// The drive letter of "E:\", "E:" or "E"; 0 for anything else.
+char LetterOf(std::string_view root) {
+  if (root.empty() || root.size() > 3) return 0;
+  char c = root[0];
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (c < 'A' || c > 'Z') return 0;
+  if (root.size() >= 2 && root[1] != ':') return 0;
+  if (root.size() == 3 && root[2] != '\\') return 0;
+  return c;
+}
+
+const Hub* FindHub(const Hub* hub, std::string_view name) {
+  if (!hub) return nullptr;
+  if (EqualsFolded(hub->name, name)) return hub;
+  for (const Port& port : hub->ports) {
+    if (const Hub* found = FindHub(port.hub.get(), name)) return found;
+  }
+  return nullptr;
+}
+
+const char* DirectionText(Direction d) {
+  switch (d) {
+    case Direction::kIn:
+      return "in";
+    case Direction::kOut:
+      return "out";
+    case Direction::kNone:
+      break;
+  }
+  return "none";
+}
+
+std::vector<std::uint8_t> DefaultHubDescriptor() {
+  DeviceDescriptorFields fields;
+  fields.bDeviceClass = usb_descriptor::kClassHub;
+  return BuildDeviceDescriptor(fields);
+}
+
+}  // namespace
+
+struct SimMachine::Impl {
+  std::string name;
+  Sections machine;
+  std::vector<Event> events;
+  std::vector<CommandRecord> commands;
+  std::map<Handle, OpenHandle> handles;
+  Handle nextHandle = kFirstHandle;
+  std::mutex mutex;
+
+  const OpenHandle* Find(Handle h) const {
+    const auto it = handles.find(h);
+    return it == handles.end() ? nullptr : &it->second;
+  }
+  const Drive* DriveByLetter(char letter) const {
+    for (const Drive& d : machine.drives) {
+      if (d.letter == letter) return &d;
+    }
+    return nullptr;
+  }
+  // The drive behind any of its handles.
+  const Drive* DriveOf(Handle h) const {
+    const OpenHandle* open = Find(h);
+    return open && IsDriveHandle(open->kind) ? DriveByLetter(open->letter) : nullptr;
+  }
+  const Drive* DriveOfRoot(const std::string& root) const { return DriveByLetter(LetterOf(root)); }
+  const Hub* HubOf(Handle h) const {
+    const OpenHandle* open = Find(h);
+    return open && open->kind == OpenHandle::Kind::kHub ? open->hub : nullptr;
+  }
+  const Port* PortOf(Handle h, std::uint32_t port) const {
+    const Hub* hub = HubOf(h);
+    if (!hub || port == 0 || port > hub->ports.size()) return nullptr;
+    return &hub->ports[port - 1];
+  }
+  Interface* InterfaceById(const std::string& id) {
+    for (Interface& itf : machine.interfaces) {
+      if (itf.instanceId && EqualsFolded(*itf.instanceId, id)) return &itf;
+    }
+    return nullptr;
+  }
+  Handle Add(OpenHandle open) {
+    const Handle h = nextHandle++;
+    handles.emplace(h, std::move(open));
+    return h;
+  }
+  Handle OpenLocked(const std::string& path, Access access);
+  // Device of a pass-through request, or nullptr when the request fails
+  // without reaching one. Sets the record's drive letter.
+  Device* RequestDevice(Handle h, CommandRecord& record);
+};
+
+SimMachine::SimMachine(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SimMachine::~SimMachine() = default;
+
+std::unique_ptr<SimMachine> SimMachine::FromFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw MachineError(path + ": cannot open the machine file");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw MachineError(path + ": cannot read the machine file");
+  return FromText(text.str(), path);
+}
+
+std::unique_ptr<SimMachine> SimMachine::FromText(const std::string& text, const std::string& name) {
+  const MachineReader reader(name);
+  ParsedMachine parsed = reader.ReadMachine(reader.json().Parse(text));
+  auto impl = std::make_unique<Impl>();
+  impl->name = name;
+  impl->machine = std::move(parsed.sections);
+  impl->events = std::move(parsed.events);
+  return std::unique_ptr<SimMachine>(new SimMachine(std::move(impl)));
+}
+
+const std::vector<CommandRecord>& SimMachine::Commands() const { return impl_->commands; }
+const std::vector<Event>& SimMachine::Events() const { return impl_->events; }
+
+void SimMachine::ApplySet(const std::string& sectionsJson) {
+  const MachineReader reader(impl_->name);
+  const Json object = reader.json().Parse(sectionsJson);
+  Sections scratch;
+  reader.ReadSections(object, "$", scratch);
+  std::lock_guard lock(impl_->mutex);
+  Sections& m = impl_->machine;
+  const bool drives = object.contains("drives");
+  const bool devices = object.contains("devices");
+  reader.CheckDriveDevices(drives ? scratch.drives : m.drives,
+                           devices ? scratch.devices : m.devices, "$.drives");
+  for (const auto& [key, value] : object.items()) {
+    if (key == "clock") m.clock = scratch.clock;
+    if (key == "os") m.os = std::move(scratch.os);
+    if (key == "registry") m.registry = std::move(scratch.registry);
+    if (key == "drives") m.drives = std::move(scratch.drives);
+    if (key == "physicalDrives") m.physicalDrives = std::move(scratch.physicalDrives);
+    if (key == "interfaces") m.interfaces = std::move(scratch.interfaces);
+    if (key == "usb") m.usb = std::move(scratch.usb);
+    if (key == "devices") m.devices = std::move(scratch.devices);
+  }
+}
+
+void SimMachine::AddDrive(const std::string& driveJson) {
+  const MachineReader reader(impl_->name);
+  Drive drive = reader.ReadDrive(reader.json().Parse(driveJson), "$");
+  std::lock_guard lock(impl_->mutex);
+  std::set<std::string> known;
+  for (const auto& [key, device] : impl_->machine.devices) known.insert(key);
+  reader.CheckDeviceKnown(drive, known, "$");
+  auto& drives = impl_->machine.drives;
+  // A drive of the same letter is replaced; otherwise letter order decides.
+  const auto same = std::find_if(drives.begin(), drives.end(),
+                                 [&](const Drive& d) { return d.letter == drive.letter; });
+  if (same != drives.end()) {
+    *same = std::move(drive);
+    return;
+  }
+  const auto after = std::find_if(drives.begin(), drives.end(),
+                                  [&](const Drive& d) { return d.letter > drive.letter; });
+  drives.insert(after, std::move(drive));
+}
+
+void SimMachine::RemoveDrive(char letter) {
+  std::lock_guard lock(impl_->mutex);
+  const char upper = LetterOf(std::string(1, letter));
+  std::erase_if(impl_->machine.drives, [upper](const Drive& d) { return d.letter == upper; });
+}
+
+// Storage.
+
+std::vector<std::string> SimMachine::LogicalDriveStrings() {
+  std::lock_guard lock(impl_->mutex);
+  std::vector<std::string> roots;
+  for (const Drive& d : impl_->machine.drives) roots.push_back(d.root);
+  return roots;
+}
+
+Handle SimMachine::Open(const std::string& path, Access access) {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->OpenLocked(path, access);
+}
+
+Handle SimMachine::Impl::OpenLocked(const std::string& path, Access access) {
+  for (const Interface& itf : machine.interfaces) {
+    if (EqualsFolded(itf.path, path)) {
+      if (!itf.deviceNumber) return kInvalidHandle;
+      OpenHandle open;
+      open.kind = OpenHandle::Kind::kInterface;
+      open.interfaceNumber = *itf.deviceNumber;
+      return Add(open);
+    }
+  }
+  if (path.size() <= kDevicePrefix.size() ||
+      path.compare(0, kDevicePrefix.size(), kDevicePrefix) != 0) {
+    return kInvalidHandle;
+  }
+  const std::string_view name = std::string_view(path).substr(kDevicePrefix.size());
+  if (name.size() == 2 && name[1] == ':') {
+    const Drive* drive = DriveByLetter(LetterOf(name));
+    if (!drive) return kInvalidHandle;
+    OpenHandle open;
+    open.letter = drive->letter;
+    bool allowed = false;
+    switch (access) {
+      case Access::kQuery:
+        open.kind = OpenHandle::Kind::kDriveQuery;
+        allowed = drive->openQuery;
+        break;
+      case Access::kReadWrite:
+      case Access::kWrite:
+        open.kind = OpenHandle::Kind::kDriveVolume;
+        allowed = drive->openVolume;
+        break;
+      case Access::kNone:
+        open.kind = OpenHandle::Kind::kDriveEject;
+        allowed = drive->openEject;
+        break;
+    }
+    return allowed ? Add(open) : kInvalidHandle;
+  }
+  if (const auto n = DecimalAfter(name, kPhysicalDrive)) {
+    if (!machine.physicalDrives.count(*n)) return kInvalidHandle;
+    OpenHandle open;
+    open.kind = OpenHandle::Kind::kPhysical;
+    open.number = *n;
+    return Add(open);
+  }
+  if (const auto n = DecimalAfter(name, kHostController)) {
+    for (const HostController& hc : machine.usb->hostControllers) {
+      if (hc.number == *n) {
+        OpenHandle open;
+        open.kind = OpenHandle::Kind::kHcd;
+        open.usb = machine.usb;
+        open.hostController = &hc;
+        return Add(open);
+      }
+    }
+  }
+  for (const HostController& hc : machine.usb->hostControllers) {
+    if (const Hub* hub = FindHub(hc.rootHub.get(), name)) {
+      if (!hub->open) return kInvalidHandle;
+      OpenHandle open;
+      open.kind = OpenHandle::Kind::kHub;
+      open.usb = machine.usb;
+      open.hub = hub;
+      return Add(open);
+    }
+  }
+  return kInvalidHandle;
+}
+
+void SimMachine::Close(Handle handle) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->handles.erase(handle);
+}
+
+std::optional<std::vector<std::uint8_t>> SimMachine::StorageDescriptor(Handle h) {
+  std::lock_guard lock(impl_->mutex);
+  const Drive* d = impl_->DriveOf(h);
+  return d ? d->descriptor : std::nullopt;
+}
+
+std::optional<DeviceNumber> SimMachine::GetDeviceNumber(Handle h) {
+  std::lock_guard lock(impl_->mutex);
+  const OpenHandle* open = impl_->Find(h);
+  if (open && open->kind == OpenHandle::Kind::kInterface) return open->interfaceNumber;
+  const Drive* d = impl_->DriveOf(h);
+  return d ? d->deviceNumber : std::nullopt;
+}
+
+std::optional<std::uint32_t> SimMachine::DeviceCharacteristics(Handle h) {
+  std::lock_guard lock(impl_->mutex);
+  const Drive* d = impl_->DriveOf(h);
+  return d ? d->characteristics : std::nullopt;
+}
+
+std::optional<DiskGeometry> SimMachine::DriveGeometry(Handle h) {
+  std::lock_guard lock(impl_->mutex);
+  const OpenHandle* open = impl_->Find(h);
+  if (open && open->kind == OpenHandle::Kind::kPhysical) {
+    const auto it = impl_->machine.physicalDrives.find(open->number);
+    return it == impl_->machine.physicalDrives.end() ? std::nullopt : it->second.geometry;
+  }
+  const Drive* d = impl_->DriveOf(h);
+  return d ? d->geometry : std::nullopt;
+}
+
+std::optional<PartitionInformation> SimMachine::PartitionInfo(Handle h) {
+  std::lock_guard lock(impl_->mutex);
+  const Drive* d = impl_->DriveOf(h);
+  return d ? d->partition : std::nullopt;
+}
+
+Device* SimMachine::Impl::RequestDevice(Handle h, CommandRecord& record) {
+  const OpenHandle* open = Find(h);
+  if (!open || open->kind != OpenHandle::Kind::kDriveVolume) return nullptr;
+  const Drive* drive = DriveByLetter(open->letter);
+  if (!drive) return nullptr;
+  record.drive = drive->letter;
+  if (!drive->device) return nullptr;
+  const auto it = machine.devices.find(*drive->device);
+  return it == machine.devices.end() ? nullptr : &it->second;
+}
+
+bool SimMachine::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
+                                 std::span<std::uint8_t> buffer) {
+  using namespace scsi_block;
+  std::uint32_t delayMs = 0;
+  bool ok = false;
+  {
+    std::lock_guard lock(impl_->mutex);
+    CommandRecord record;
+    record.kind = CommandRecord::Kind::kScsi;
+    Device* device = impl_->RequestDevice(h, record);
+    if (block.size() < kSize) {
+      record.direction = "none";
+      impl_->commands.push_back(std::move(record));
+      return false;
+    }
+    const std::size_t cdbLength = block[kCdbLength];
+    record.cdb.assign(block.begin() + kCdb,
+                      block.begin() + kCdb + std::min(cdbLength, kCdbCapacity));
+    Request request;
+    request.kind = CommandKind::kScsi;
+    request.command = record.cdb;
+    switch (block[kDataIn]) {
+      case kDataInDirection:
+        request.direction = Direction::kIn;
+        break;
+      case kDataOut:
+        request.direction = Direction::kOut;
+        break;
+      default:
+        request.direction = Direction::kNone;
+        break;
+    }
+    record.direction = DirectionText(request.direction);
+    record.transfer = request.transfer = ReadLe32(block, kDataTransferLength);
+    record.timeout = ReadLe32(block, kTimeOutValue);
+    if (request.direction == Direction::kOut) {
+      request.payload = buffer.first(std::min<std::size_t>(request.transfer, buffer.size()));
+      record.payloadSha256 = Sha256Hex(request.payload);
+    }
+    if (device && IsValidCdbLength(cdbLength)) {
+      ok = AnswerScsi(*device, request, block, buffer);
+      delayMs = device->delayMs;
+    }
+    record.ok = ok;
+    record.transferred = ReadLe32(block, kDataTransferLength);
+    impl_->commands.push_back(std::move(record));
+  }
+  if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+  return ok;
+}
+
+bool SimMachine::AtaPassThrough(Handle h, std::span<std::uint8_t> block,
+                                std::span<std::uint8_t> buffer) {
+  using namespace ata_block;
+  std::uint32_t delayMs = 0;
+  bool ok = false;
+  {
+    std::lock_guard lock(impl_->mutex);
+    CommandRecord record;
+    record.kind = CommandRecord::Kind::kAta;
+    Device* device = impl_->RequestDevice(h, record);
+    if (block.size() < kSize) {
+      record.direction = "none";
+      impl_->commands.push_back(std::move(record));
+      return false;
+    }
+    record.taskFile.assign(block.begin() + kCurrentTaskFile,
+                           block.begin() + kCurrentTaskFile + kTaskFileBytes);
+    Request request;
+    request.kind = CommandKind::kAta;
+    request.command = record.taskFile;
+    const std::uint16_t flags = ReadLe16(block, kAtaFlags);
+    request.direction = (flags & kFlagDataIn)    ? Direction::kIn
+                        : (flags & kFlagDataOut) ? Direction::kOut
+                                                 : Direction::kNone;
+    record.direction = DirectionText(request.direction);
+    record.transfer = request.transfer = ReadLe32(block, kDataTransferLength);
+    record.timeout = ReadLe32(block, kTimeOutValue);
+    if (request.direction == Direction::kOut) {
+      request.payload = buffer.first(std::min<std::size_t>(request.transfer, buffer.size()));
+      record.payloadSha256 = Sha256Hex(request.payload);
+    }
+    if (device) {
+      ok = AnswerAta(*device, request, block, buffer);
+      delayMs = device->delayMs;
+    }
+    record.ok = ok;
+    record.transferred = ReadLe32(block, kDataTransferLength);
+    impl_->commands.push_back(std::move(record));
+  }
+  if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+  return ok;
+}
+
+std::optional<std::string> SimMachine::FileSystemName(const std::string& root) {
+  std::lock_guard lock(impl_->mutex);
+  const Drive* d = impl_->DriveOfRoot(root);
+  return d ? d->fileSystem : std::nullopt;
+}
+
+std::optional<std::uint64_t> SimMachine::VolumeTotalBytes(const std::string& root) {
+  std::lock_guard lock(impl_->mutex);
+  const Drive* d = impl_->DriveOfRoot(root);
+  return d ? d->totalBytes : std::nullopt;
+}
+
+std::uint32_t SimMachine::GetDriveType(const std::string& root) {
+  std::lock_guard lock(impl_->mutex);
+  const Drive* d = impl_->DriveOfRoot(root);
+  return d ? d->driveType : kDriveNoRootDir;
+}
+
+std::optional<std::string> SimMachine::DosDeviceName(const std::string& name) {
+  std::lock_guard lock(impl_->mutex);
+  const Drive* d = impl_->DriveOfRoot(name);
+  return d ? d->dosDevice : std::nullopt;
+}
+
+// Device tree.
+
+std::vector<std::string> SimMachine::PresentInterfaces(InterfaceClass cls) {
+  std::lock_guard lock(impl_->mutex);
+  std::vector<std::string> paths;
+  for (const Interface& itf : impl_->machine.interfaces) {
+    if (itf.interfaceClass == cls) paths.push_back(itf.path);
+  }
+  return paths;
+}
+
+std::optional<std::string> SimMachine::InterfaceInstanceId(const std::string& path) {
+  std::lock_guard lock(impl_->mutex);
+  for (const Interface& itf : impl_->machine.interfaces) {
+    if (EqualsFolded(itf.path, path)) return itf.instanceId;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SimMachine::Property(const std::string& instanceId,
+                                                DeviceProperty property) {
+  std::lock_guard lock(impl_->mutex);
+  const Interface* itf = impl_->InterfaceById(instanceId);
+  if (!itf) return std::nullopt;
+  switch (property) {
+    case DeviceProperty::kClass:
+      return itf->className;
+    case DeviceProperty::kFriendlyName:
+      return itf->friendlyName;
+    case DeviceProperty::kDeviceDesc:
+      return itf->deviceDesc;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> SimMachine::RemovalPolicy(const std::string& instanceId) {
+  std::lock_guard lock(impl_->mutex);
+  const Interface* itf = impl_->InterfaceById(instanceId);
+  return itf ? itf->removalPolicy : std::nullopt;
+}
+
+std::optional<std::string> SimMachine::Parent(const std::string& instanceId) {
+  std::lock_guard lock(impl_->mutex);
+  for (const Interface& itf : impl_->machine.interfaces) {
+    if (itf.parents.empty()) continue;
+    if (itf.instanceId && EqualsFolded(*itf.instanceId, instanceId)) return itf.parents[0];
+    for (std::size_t k = 0; k + 1 < itf.parents.size(); ++k) {
+      if (EqualsFolded(itf.parents[k], instanceId)) return itf.parents[k + 1];
+    }
+  }
+  return std::nullopt;
+}
+
+EjectOutcome SimMachine::RequestEject(const std::string& instanceId) {
+  std::lock_guard lock(impl_->mutex);
+  // The eject request goes to the parent of the disk; the disk's own
+  // instance counts as the same device.
+  for (Interface& itf : impl_->machine.interfaces) {
+    const bool parent = !itf.parents.empty() && EqualsFolded(itf.parents[0], instanceId);
+    const bool self = itf.instanceId && EqualsFolded(*itf.instanceId, instanceId);
+    if (!parent && !self) continue;
+    if (itf.vetoes > 0) {
+      --itf.vetoes;
+      return EjectOutcome::kVetoed;
+    }
+    return EjectOutcome::kEjected;
+  }
+  return EjectOutcome::kFailed;
+}
+
+// USB.
+
+std::optional<std::string> SimMachine::HcdDriverKeyName(Handle h) {
+  std::lock_guard lock(impl_->mutex);
+  const OpenHandle* open = impl_->Find(h);
+  if (!open || open->kind != OpenHandle::Kind::kHcd) return std::nullopt;
+  return open->hostController->driverKeyName;
+}
+
+std::optional<std::string> SimMachine::RootHubName(Handle h) {
+  std::lock_guard lock(impl_->mutex);
+  const OpenHandle* open = impl_->Find(h);
+  if (!open || open->kind != OpenHandle::Kind::kHcd || !open->hostController->rootHub) {
+    return std::nullopt;
+  }
+  return open->hostController->rootHub->name;
+}
+
+std::optional<std::uint8_t> SimMachine::HubPortCount(Handle h) {
+  std::lock_guard lock(impl_->mutex);
+  const Hub* hub = impl_->HubOf(h);
+  if (!hub || !hub->nodeInformation) return std::nullopt;
+  return static_cast<std::uint8_t>(hub->ports.size());
+}
+
+std::optional<UsbNodeConnection> SimMachine::NodeConnection(Handle h, std::uint32_t port) {
+  std::lock_guard lock(impl_->mutex);
+  const Port* p = impl_->PortOf(h, port);
+  if (!p) return std::nullopt;
+  if (p->device && !p->device->connectionInformation) return std::nullopt;
+  UsbNodeConnection connection;
+  connection.connectionStatus = p->status;
+  if (p->status != kPortConnected) return connection;
+  connection.deviceIsHub = p->hub != nullptr;
+  if (p->device) {
+    connection.deviceDescriptor = p->device->deviceDescriptor;
+  } else if (p->hub) {
+    connection.deviceDescriptor = DefaultHubDescriptor();
+  }
+  return connection;
+}
+
+std::optional<std::string> SimMachine::NodeConnectionName(Handle h, std::uint32_t port) {
+  std::lock_guard lock(impl_->mutex);
+  const Port* p = impl_->PortOf(h, port);
+  if (!p || p->status != kPortConnected || !p->hub) return std::nullopt;
+  return p->hub->name;
+}
+
+std::optional<std::vector<std::uint8_t>> SimMachine::DescriptorFromNode(Handle h,
+                                                                        std::uint32_t port,
+                                                                        std::uint16_t wValue,
+                                                                        std::uint16_t wIndex,
+                                                                        std::uint16_t wLength) {
+  (void)wIndex;  // one language: every language ID reads the same strings
+  std::lock_guard lock(impl_->mutex);
+  const Port* p = impl_->PortOf(h, port);
+  if (!p || p->status != kPortConnected || !p->device) return std::nullopt;
+  const UsbDevice& device = *p->device;
+  const std::uint16_t type = wValue & 0xFF00;
+  const auto index = static_cast<std::uint8_t>(wValue & 0xFF);
+  std::vector<std::uint8_t> bytes;
+  if (type == usb_descriptor::kRequestDevice && index == 0) {
+    bytes = device.deviceDescriptor;
+  } else if (type == usb_descriptor::kRequestConfiguration && index == 0 && device.configuration) {
+    bytes = *device.configuration;
+  } else if (type == usb_descriptor::kRequestString) {
+    const auto it = device.strings.find(index);
+    if (it == device.strings.end()) return std::nullopt;
+    bytes = it->second;
+  } else {
+    return std::nullopt;
+  }
+  if (bytes.size() > wLength) bytes.resize(wLength);
+  return bytes;
+}
+
+// System information.
+
+std::optional<OsVersion> SimMachine::VersionExtended() {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->machine.os.extended;
+}
+
+std::optional<OsVersion> SimMachine::VersionPlain() {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->machine.os.plain;
+}
+
+std::optional<std::string> SimMachine::RegistryString(const std::string& key,
+                                                      const std::string& value) {
+  std::lock_guard lock(impl_->mutex);
+  const auto k = impl_->machine.registry.find(FoldCase(key));
+  if (k == impl_->machine.registry.end()) return std::nullopt;
+  const auto v = k->second.find(FoldCase(value));
+  if (v == k->second.end()) return std::nullopt;
+  return v->second;
+}
+
+std::optional<std::tm> SimMachine::LocalTime() {
+  std::lock_guard lock(impl_->mutex);
+  const Clock& clock = impl_->machine.clock;
+  switch (clock.kind) {
+    case Clock::Kind::kFail:
+      return std::nullopt;
+    case Clock::Kind::kFixed:
+      return clock.time;
+    case Clock::Kind::kReal:
+      break;
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (!localtime_r(&now, &local)) return std::nullopt;
+  return local;
+}
+
+}  // namespace zentrova::platform::sim
