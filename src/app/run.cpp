@@ -36,7 +36,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool WriteTrace(const std::string& path, const std::vector<platform::sim::CommandRecord>& commands) {
+bool WriteTrace(const std::string& path,
+                const std::vector<platform::sim::CommandRecord>& commands) {
   std::ofstream trace(path, std::ios::binary | std::ios::trunc);
   for (const auto& record : commands) trace << CommandJson(record).dump() << '\n';
   return static_cast<bool>(trace);

@@ -95,8 +95,7 @@ void ProbeAlcorMp(ProbeContext& ctx) {
   }
   if (ctx.Send(kFirmwareCommand, Category::kAlcorMp, {})) {
     const Bytes b = ctx.Buffer();
-    ctx.field(core::ControllerFirmware) =
-        core::Format("%02X%02X", b[kFirmware], b[kFirmware + 1]);
+    ctx.field(core::ControllerFirmware) = core::Format("%02X%02X", b[kFirmware], b[kFirmware + 1]);
     ctx.PostFirmware();
   }
 }

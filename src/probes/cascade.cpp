@@ -12,9 +12,9 @@ using Probe = void (*)(ProbeContext&);
 
 // The probes in the order they are tried.
 constexpr std::array kCascade = {
-    &ProbePhison, &ProbeSmi,         &ProbeUsbest,   &ProbeIte,   &ProbeSss,
-    &ProbeChipsbank, &ProbeAlcorMp,  &ProbeSkymedi,  &ProbeSkymediUsb3,
-    &ProbeICreate, &ProbeDm8261,     &ProbeMicov,    &ProbeInnostor,
+    &ProbePhison,    &ProbeSmi,     &ProbeUsbest,   &ProbeIte,         &ProbeSss,
+    &ProbeChipsbank, &ProbeAlcorMp, &ProbeSkymedi,  &ProbeSkymediUsb3, &ProbeICreate,
+    &ProbeDm8261,    &ProbeMicov,   &ProbeInnostor,
 };
 
 void RunUntilFound(ProbeContext& ctx) {

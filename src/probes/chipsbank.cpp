@@ -16,14 +16,14 @@ using core::Category;
 using core::Direction;
 
 // Information block.
-constexpr std::size_t kLead = 0;         // 8 bytes, maker text
-constexpr std::size_t kSecond = 8;       // 8 bytes, "ChipsBnk" in one form
+constexpr std::size_t kLead = 0;    // 8 bytes, maker text
+constexpr std::size_t kSecond = 8;  // 8 bytes, "ChipsBnk" in one form
 constexpr std::size_t kSignatureLength = 8;
-constexpr std::size_t kModel = 9;        // 7 model characters
+constexpr std::size_t kModel = 9;  // 7 model characters
 constexpr std::size_t kModelLength = 7;
-constexpr std::size_t kYear = 0x10;      // 4 digits
-constexpr std::size_t kMonth = 0x16;     // 2 digits
-constexpr std::size_t kDay = 0x1A;       // 2 digits
+constexpr std::size_t kYear = 0x10;   // 4 digits
+constexpr std::size_t kMonth = 0x16;  // 2 digits
+constexpr std::size_t kDay = 0x1A;    // 2 digits
 constexpr char kLeadSignature[] = "ChipsBan";
 constexpr char kSecondSignature[] = "4368697073426E6B";  // ChipsBnk
 
@@ -75,8 +75,7 @@ int EchoCount(ProbeContext& ctx, const std::string& characters) {
 
 bool HoldsSwappedIds(ProbeContext& ctx, const std::string& hex) {
   return ctx.HasSwappedIds() && core::Contains(hex, ctx.swappedVid()) &&
-         core::Contains(hex, ctx.swappedPid()) &&
-         ctx.swappedVid() + ctx.swappedPid() != "00000000";
+         core::Contains(hex, ctx.swappedPid()) && ctx.swappedVid() + ctx.swappedPid() != "00000000";
 }
 
 // The decision on a successful condition-code answer. A "ChipsBnk" answer
@@ -104,9 +103,9 @@ std::string FirmwareDate(Bytes block) {
 }  // namespace
 
 void ProbeChipsbank(ProbeContext& ctx) {
-  const bool answered = ctx.Send(kConditionCode, Category::kChipsbank,
-                                 "\r\n\r\nExec Chipsbank CMD for %c:(GET CONDITION CODE)\r\n",
-                                 DumpForm::kTwoEntries);
+  const bool answered =
+      ctx.Send(kConditionCode, Category::kChipsbank,
+               "\r\n\r\nExec Chipsbank CMD for %c:(GET CONDITION CODE)\r\n", DumpForm::kTwoEntries);
   const AnswerTexts texts = answered ? TextsOf(ctx.Response(), ctx.Buffer()) : AnswerTexts{};
   const int echoes = EchoCount(ctx, texts.fullCharacters);
   bool match = answered && MatchesAnswer(ctx, texts);

@@ -37,9 +37,8 @@ ScsiCommand Tepf(std::uint8_t which, std::uint32_t transfer) {
                 Direction::kIn, transfer);
 }
 ScsiCommand Exec(std::uint8_t size, std::uint32_t transfer, std::span<const std::uint8_t> image) {
-  ScsiCommand c =
-      Tagged({0xFC, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, size, 0x00, 0x00, 0x00}, "EXEC",
-             Direction::kOut, transfer, 0xFF);
+  ScsiCommand c = Tagged({0xFC, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, size, 0x00, 0x00, 0x00},
+                         "EXEC", Direction::kOut, transfer, 0xFF);
   c.payload = image;
   return c;
 }
@@ -78,7 +77,7 @@ constexpr std::uint8_t kNand4 = 0x04;
 
 constexpr char kSignature[] = "Innostor";
 constexpr char kSignatureHex[] = "496E6E6F73746F72";
-constexpr char kIs902cMark[] = "49533930321A";  // "IS902" and 1A
+constexpr char kIs902cMark[] = "49533930321A";   // "IS902" and 1A
 constexpr std::size_t kModelAfterSignature = 9;  // 5 characters, then a suffix
 constexpr std::size_t kModelLength = 5;
 
@@ -97,8 +96,10 @@ void ReadCountedFlashId(ProbeContext& ctx, std::size_t idOffset) {
   ctx.PostFlashId(ctx.field(core::FlashId));
   ctx.field(core::FlashCount1) = core::Format("%d", b[0]);
   const int count = OccurrenceCount(HexTextOf(ctx.Response()), ctx.field(core::FlashId));
-  if (ctx.field(core::FlashCount1) == "1") ctx.field(core::FlashCount2) = core::Format("%d", count / 2);
-  if (ctx.field(core::FlashCount1) == "2") ctx.field(core::FlashCount2) = core::Format("%d", count / 4);
+  if (ctx.field(core::FlashCount1) == "1")
+    ctx.field(core::FlashCount2) = core::Format("%d", count / 2);
+  if (ctx.field(core::FlashCount1) == "2")
+    ctx.field(core::FlashCount2) = core::Format("%d", count / 4);
 }
 
 // What follows a family's NAND command, sent whatever the outcomes.
@@ -197,8 +198,7 @@ void ProbeInnostor(ProbeContext& ctx) {
   }
   if (!flashIdRead) RunIs902e(ctx);
 
-  if (ctx.Send(kFirmware, Category::kInnostor,
-               "\r\n\r\nExec Innostor CMD for %c:(GET FW)\r\n")) {
+  if (ctx.Send(kFirmware, Category::kInnostor, "\r\n\r\nExec Innostor CMD for %c:(GET FW)\r\n")) {
     const Bytes b = ctx.Buffer();
     ctx.field(core::ControllerFirmware) = core::Format("%X.%02X.%02X.%02X", b[0], b[1], b[2], b[3]);
     ctx.PostFirmware();

@@ -26,8 +26,8 @@ constexpr char kNothing[] = "FFFFFFFF";
 const ScsiCommand kConditionCode{.cdbLength = 16,
                                  .direction = Direction::kIn,
                                  .transfer = 512,
-                                 .cdb = {0xD3, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+                                 .cdb = {0xD3, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
                                  .fill = kFill};
 
 // A flash command for chip position `chip`; FC1 sets the transfer of 8.
@@ -59,8 +59,7 @@ std::string MicovId(Bytes b) {
 bool IsMicov(ProbeContext& ctx) {
   const std::string hex = HexTextOf(ctx.Response());
   return ctx.HasSwappedIds() && core::Contains(hex, ctx.swappedVid()) &&
-         core::Contains(hex, ctx.swappedPid()) &&
-         IsPresentId(IdText(ctx.Buffer(), kConditionId));
+         core::Contains(hex, ctx.swappedPid()) && IsPresentId(IdText(ctx.Buffer(), kConditionId));
 }
 
 // Sends one flash command, whatever its outcome, and reads its ID.

@@ -65,8 +65,7 @@ int OccurrenceCount(std::string_view hexText, std::string_view id) {
   return count;
 }
 
-bool AllBytesAre(Bytes buffer, std::size_t begin, std::size_t end, std::uint8_t a,
-                 std::uint8_t b) {
+bool AllBytesAre(Bytes buffer, std::size_t begin, std::size_t end, std::uint8_t a, std::uint8_t b) {
   end = std::min(end, buffer.size());
   for (std::size_t i = begin; i < end; ++i) {
     if (buffer[i] != a && buffer[i] != b) return false;

@@ -33,14 +33,13 @@ const ScsiCommand kCb{.cdb = {0xCB, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x
 const ScsiCommand kFlashId{.cdb = {0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
 
 std::string Heading(std::string_view name) {
-  return "\r\n------------------\r\nExec Skymedi USB3.0 CMD for %c:(" + std::string(name) +
-         ")\r\n";
+  return "\r\n------------------\r\nExec Skymedi USB3.0 CMD for %c:(" + std::string(name) + ")\r\n";
 }
 
 bool IsSkymediUsb3(ProbeContext& ctx, const std::string& hex) {
   const std::string& vid = ctx.swappedVid();
-  return ctx.HasSwappedIds() && core::Contains(hex, vid) &&
-         core::Contains(hex, ctx.swappedPid()) && vid != "0000" && vid != "FFFF";
+  return ctx.HasSwappedIds() && core::Contains(hex, vid) && core::Contains(hex, ctx.swappedPid()) &&
+         vid != "0000" && vid != "FFFF";
 }
 
 std::string Code(Bytes b, std::size_t at) { return core::Format("%02X%02X", b[at], b[at + 1]); }

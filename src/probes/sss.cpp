@@ -32,8 +32,8 @@ ScsiCommand Vendor12(std::uint8_t op, std::uint8_t arg, Direction direction,
 const ScsiCommand kConditionCode{.cdbLength = 16,
                                  .direction = Direction::kIn,
                                  .transfer = 45,
-                                 .cdb = {0x12, 0x00, 0x00, 0x00, 0x38, 0x00, 0x00, 0x00, 0x00,
-                                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
+                                 .cdb = {0x12, 0x00, 0x00, 0x00, 0x38, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
 const ScsiCommand kChipCodeCommand = Vendor12(0x02, 0x00, Direction::kIn, 16);
 const ScsiCommand kFlashIdCommand = Vendor12(0x03, 0x68, Direction::kIn, 512);
 const ScsiCommand kClose1 = Vendor12(0x2B, 0x00, Direction::kIn, 0);
@@ -51,12 +51,24 @@ struct ChipName {
   std::string_view name;    // the whole model when there is no prefix
 };
 constexpr std::array<ChipName, 18> kChips = {{
-    {"B0", "SSS6690-", {}}, {"B1", "SSS6690-", {}}, {"B2", "SSS6691-", {}},
-    {"B3", "SSS6691-", {}}, {"B4", "SSS6692-", {}}, {"B5", "SSS6692-", {}},
-    {"B6", {}, "TC58NC669X"}, {"B7", "SSS6697-", {}}, {"B9", "SSS6696-", {}},
-    {"A1", "SSS6677-", {}}, {"A2", "SSS6677-", {}}, {"A3", "SSS6677-", {}},
-    {"A4", "SSS6677-", {}}, {"A5", "SSS6677-", {}}, {"A6", "SSS6677-", {}},
-    {"A7", "SSS6677-", {}}, {"91", {}, "SSS6677A"}, {"87", {}, "SSS6675"},
+    {"B0", "SSS6690-", {}},
+    {"B1", "SSS6690-", {}},
+    {"B2", "SSS6691-", {}},
+    {"B3", "SSS6691-", {}},
+    {"B4", "SSS6692-", {}},
+    {"B5", "SSS6692-", {}},
+    {"B6", {}, "TC58NC669X"},
+    {"B7", "SSS6697-", {}},
+    {"B9", "SSS6696-", {}},
+    {"A1", "SSS6677-", {}},
+    {"A2", "SSS6677-", {}},
+    {"A3", "SSS6677-", {}},
+    {"A4", "SSS6677-", {}},
+    {"A5", "SSS6677-", {}},
+    {"A6", "SSS6677-", {}},
+    {"A7", "SSS6677-", {}},
+    {"91", {}, "SSS6677A"},
+    {"87", {}, "SSS6675"},
 }};
 
 std::string Model(std::uint8_t chipCode) {

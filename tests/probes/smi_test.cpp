@@ -139,7 +139,8 @@ TEST(SmiProbeTest, ZeroBytesInTextsBecomeBlanksAndAreTrimmed) {
 
 TEST(SmiProbeTest, WrongSignatureIsNoMatch) {
   const auto run = RunCascade(Format(
-      R"([{ "cdb": "%s", "data": { "size": 36, "at": { "4": "1F 73 6D 6A" } } }])", kConditionCode));
+      R"([{ "cdb": "%s", "data": { "size": 36, "at": { "4": "1F 73 6D 6A" } } }])", kConditionCode),
+      "1E3D", "6025");
   EXPECT_EQ(run.row[core::ControllerVendor], "");
   EXPECT_EQ(run.statusLog, "");
   EXPECT_FALSE(run.found);
