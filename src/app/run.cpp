@@ -9,10 +9,12 @@
 #include "app/json_output.h"
 #include "app/options.h"
 #include "app/text_output.h"
+#include "ata/grouping.h"
 #include "platform/sim/sim_machine.h"
 #include "probes/program_images.h"
 #include "ui/app_state.h"
 #include "ui/scan_steps.h"
+#include "usb/usb_walk.h"
 
 namespace zentrova::app {
 
@@ -99,6 +101,9 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
 
   state.core.statusLog.Empty();
   ui::ScanDrives(state, *machine);
+  ata::GroupDriveRows(state.core.table, *machine);
+  const std::vector<std::string> usbDevices =
+      usb::WalkUsbDevices(state.usb, *machine, state.core.diagnostics);
   std::vector<StepView> steps{{"start", state.core.statusLog.text()}};
 
   if (options.trace && !WriteTrace(*options.trace, machine->Commands())) {
@@ -107,7 +112,7 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   if (options.json) {
     std::optional<std::string> logFile;
     if (state.core.switches.debug) logFile = ReadWholeFile(state.core.logFile.path());
-    out << OutputJson(steps, state, {}, machine->Commands(), logFile).dump(2) << '\n';
+    out << OutputJson(steps, state, usbDevices, machine->Commands(), logFile).dump(2) << '\n';
   } else {
     PrintTable(state.core.table, out);
     PrintStatusLog(state.core.statusLog.text(), out);
