@@ -25,7 +25,8 @@ void AddMadeUpImages(probes::ImageSet& images) {
     const probes::ImageSpec& spec = probes::SpecOf(kind);
     std::vector<std::uint8_t> image(spec.size, 0x00);
     std::copy(spec.head.begin(), spec.head.end(), image.begin());
-    std::copy(spec.tail.begin(), spec.tail.end(), image.end() - static_cast<long>(spec.tail.size()));
+    std::copy(spec.tail.begin(), spec.tail.end(),
+              image.end() - static_cast<long>(spec.tail.size()));
     images.Accept(kind, std::move(image));
   }
 }

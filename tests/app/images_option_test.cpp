@@ -55,8 +55,8 @@ class ImagesOptionTest : public ::testing::Test {
   ~ImagesOptionTest() override { unsetenv("ZENTROVA_IMAGES"); }
 
   void WriteImage(const std::vector<char>& bytes) {
-    std::ofstream(dir_.File("images/sss.bin"), std::ios::binary).write(bytes.data(),
-                                                                      static_cast<long>(bytes.size()));
+    std::ofstream(dir_.File("images/sss.bin"), std::ios::binary)
+        .write(bytes.data(), static_cast<long>(bytes.size()));
   }
   Result Run(std::vector<std::string> more = {}) {
     std::vector<std::string> args = {"--machine", dir_.File("machine.json"), "--json"};

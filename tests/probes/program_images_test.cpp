@@ -18,7 +18,8 @@ using testing::MadeUpImage;
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 constexpr ImageKind kKinds[] = {ImageKind::kSss, ImageKind::kIs902c, ImageKind::kIs916,
@@ -62,8 +63,8 @@ TEST(ProgramImagesTest, WrongFilesAreRefusedOneMessageEach) {
   ImageSet images;
   const auto messages = LoadImages(dir.path(), images);
   ASSERT_EQ(messages.size(), 4u);
-  EXPECT_EQ(messages[0], dir.File("sss.bin") +
-                             ": refused: 4095 bytes, but the SSS code image has exactly 4096");
+  EXPECT_EQ(messages[0],
+            dir.File("sss.bin") + ": refused: 4095 bytes, but the SSS code image has exactly 4096");
   EXPECT_EQ(messages[1], dir.File("is902c.bin") +
                              ": refused: its first 8 bytes are not those of the Innostor IS902C "
                              "program image");
@@ -88,7 +89,8 @@ TEST(ProgramImagesTest, AFolderThatIsNotThereLoadsNothing) {
   ImageSet images;
   const auto messages = LoadImages(dir.File("missing"), images);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], dir.File("missing") + ": not a directory; no controller program image was loaded");
+  EXPECT_EQ(messages[0],
+            dir.File("missing") + ": not a directory; no controller program image was loaded");
 }
 
 }  // namespace
