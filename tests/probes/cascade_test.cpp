@@ -171,7 +171,8 @@ void AddRow(core::DriveTable& table, char letter, const std::string& serial,
 
 TEST(CascadeTest, InnostorResultsGoToTheOtherLettersOfTheSameDevice) {
   const auto run = RunDevice(Emulator("innostor"), {.vid = "1E3D", .pid = "6025", .serial = "AB12"},
-                             AllImages(), [](core::DriveTable& table) {
+                             AllImages(), [](core::CoreState& state) {
+                               core::DriveTable& table = state.table;
                                AddRow(table, 'F', "AB12", "Innostor");  // same device
                                AddRow(table, 'G', "AB12", "Phison");    // other vendor
                                AddRow(table, 'H', "CD34", "Innostor");  // other device
@@ -189,8 +190,10 @@ TEST(CascadeTest, InnostorResultsGoToTheOtherLettersOfTheSameDevice) {
 // An empty serial number names no device, so two devices without one do
 // not receive each other's results.
 TEST(CascadeTest, InnostorResultsAreNotSharedWithoutASerialNumber) {
-  const auto run = RunDevice(Emulator("innostor"), kIds, AllImages(),
-                             [](core::DriveTable& table) { AddRow(table, 'F', "", "Innostor"); });
+  const auto run = RunDevice(Emulator("innostor"), kIds, AllImages(), [](core::CoreState& state) {
+    core::DriveTable& table = state.table;
+    AddRow(table, 'F', "", "Innostor");
+  });
   EXPECT_EQ(run.row[core::ControllerModel], "IS916A-05");
   EXPECT_EQ(run.table.row(core::DriveTable::IndexOf('F'))[core::ControllerModel], "");
 }
@@ -201,7 +204,8 @@ TEST(CascadeTest, InnostorCdromLetterStopsAfterTheConditionCode) {
   const auto run =
       RunDevice(Emulator("innostor"),
                 {.vid = "1E3D", .pid = "6025", .serial = "AB12", .deviceClass = "CDROM"},
-                AllImages(), [](core::DriveTable& table) {
+                AllImages(), [](core::CoreState& state) {
+                  core::DriveTable& table = state.table;
                   core::Row& f = table.row(core::DriveTable::IndexOf('F'));
                   AddRow(table, 'F', "AB12", "Innostor");
                   f[core::ControllerModel] = "IS916A-05";

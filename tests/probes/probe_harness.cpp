@@ -34,7 +34,7 @@ ProbeRun RunCascade(const std::string& scsiRules, const std::string& vid, const 
 }
 
 ProbeRun RunDevice(const std::string& deviceJson, const RowSetup& setup, const ImageSet& images,
-                   const std::function<void(core::DriveTable&)>& prepare) {
+                   const std::function<void(core::CoreState&)>& prepare) {
   const std::string text = R"({
     "format": "zentrova-machine/1",
     "clock": "2012-09-20 15:56:02",
@@ -47,7 +47,7 @@ ProbeRun RunDevice(const std::string& deviceJson, const RowSetup& setup, const I
   core::CoreState state;
   std::string diagnostics;
   state.diagnostics.SetWriter([&](std::string_view line) { diagnostics += line; });
-  if (prepare) prepare(state.table);
+  if (prepare) prepare(state);
   const std::size_t row = core::DriveTable::IndexOf('E');
   state.table.setCurrentIndex(row);
   core::Row& r = state.table.current();

@@ -46,10 +46,10 @@ ProbeRun RunCascade(const std::string& scsiRules, const std::string& vid = "",
 
 // Runs the cascade on a device given as its whole JSON object, for example
 // {"responder": "usbest", "params": {...}}. `prepare` may fill other rows
-// of the table first.
+// of the table or set switches first.
 ProbeRun RunDevice(const std::string& deviceJson, const RowSetup& setup = {},
                    const ImageSet& images = {},
-                   const std::function<void(core::DriveTable&)>& prepare = {});
+                   const std::function<void(core::CoreState&)>& prepare = {});
 
 // A device answering with the named emulator and these parameters (a JSON
 // object text), after its rules.
