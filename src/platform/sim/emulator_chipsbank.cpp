@@ -22,7 +22,7 @@ class ChipsbankEmulator final : public Responder {
         product_(p.Text("product", "USB DISK", 32)),
         revision_(p.Text("revision", "PMAP", 16)),
         model_(p.Text("model", "2090", 7)),
-        date_(p.Text("date", "20120517", 8)),
+        date_(p.TextOfLength("date", "20120517", 8)),
         flashIds_(p.FlashIds("flashIds", {"98 DE 94 93"}, kChips)) {}
 
   std::optional<Answer> Respond(const Request& r) override {

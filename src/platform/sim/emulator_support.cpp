@@ -58,6 +58,13 @@ std::string Params::Text(std::string_view key, std::string_view fallback, std::s
   return text;
 }
 
+std::string Params::TextOfLength(std::string_view key, std::string_view fallback,
+                                 std::size_t length) {
+  std::string text = Text(key, fallback, length);
+  if (text.size() != length) Fail(key, "exactly " + std::to_string(length) + " characters");
+  return text;
+}
+
 std::uint32_t Params::Number(std::string_view key, std::uint32_t fallback, std::uint32_t max) {
   const auto* value = Find(key);
   if (!value) return fallback;

@@ -33,6 +33,8 @@ class Params {
   Bytes Hex(std::string_view key, std::string_view fallback, std::size_t size = 0);
   // A text of 8-bit characters (U+0000 to U+00FF); at most `maxLength`.
   std::string Text(std::string_view key, std::string_view fallback, std::size_t maxLength);
+  // A text of exactly `length` 8-bit characters.
+  std::string TextOfLength(std::string_view key, std::string_view fallback, std::size_t length);
   // A JSON number or a "0x..." string within [0, max].
   std::uint32_t Number(std::string_view key, std::uint32_t fallback, std::uint32_t max);
   // One of the given words.
