@@ -21,6 +21,15 @@ ProbeContext::ProbeContext(core::CoreState& state, platform::SystemInfo& clock,
 
 bool ProbeContext::Send(const ScsiCommand& command, core::Category category,
                         std::string_view heading, DumpForm form) {
+  SetUp(command);
+  const bool dump = !heading.empty() && state_.switches.DumpEnabled(category);
+  if (dump && form == DumpForm::kHeadingBeforeSend) DumpHeading(category, heading);
+  const bool ok = transport_.SendScsi();
+  if (dump) DumpAfterSend(heading, form, ok);
+  return ok;
+}
+
+void ProbeContext::SetUp(const ScsiCommand& command) {
   if (command.fill) transport_.Fill(*command.fill);
   if (!command.payload.empty()) {
     std::span<std::uint8_t> buffer = transport_.buffer();
@@ -32,35 +41,32 @@ bool ProbeContext::Send(const ScsiCommand& command, core::Category category,
   if (command.direction) scsi.SetDirection(*command.direction);
   if (command.transfer) scsi.SetTransferLength(*command.transfer);
   scsi.SetCdb(command.cdb);
-  if (heading.empty()) return transport_.SendScsi();
-  if (form == DumpForm::kHeadingBeforeSend) DumpHeading(category, heading);
-  const bool ok = transport_.SendScsi();
-  if (!state_.switches.DumpEnabled(category)) return ok;
+}
+
+void ProbeContext::DumpAfterSend(std::string_view heading, DumpForm form, bool ok) {
   core::CommandLog& log = state_.commandLog;
   switch (form) {
     case DumpForm::kOneEntry:
-      DumpResponse(category, heading);
+      log.Heading(heading, letter());
+      log.Dump(transport_.Response());
       break;
     case DumpForm::kTwoEntries:
-      DumpHeading(category, heading);
+      log.Heading(heading, letter());
+      log.Write(state_.logFile);
       log.Empty();
       log.Dump(transport_.Response());
-      log.Write(state_.logFile);
       break;
     case DumpForm::kHeadingBeforeSend:
-      if (ok) {
-        log.Empty();
-        log.Dump(transport_.Response());
-        log.Write(state_.logFile);
-      }
+      if (!ok) return;
+      log.Empty();
+      log.Dump(transport_.Response());
       break;
     case DumpForm::kFirst512BufferBytes:
       log.Heading(heading, letter());
       log.Dump(Buffer().first(kWholeBlockDump));
-      log.Write(state_.logFile);
       break;
   }
-  return ok;
+  log.Write(state_.logFile);
 }
 
 void ProbeContext::DumpResponse(core::Category category, std::string_view heading) {

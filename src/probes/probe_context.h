@@ -72,8 +72,9 @@ class ProbeContext {
   void RequestSharing() { shareResults_ = true; }
 
   // Sends a command in the probe pattern: fill, header, send, then (when
-  // dumping is enabled for the category) heading, dump of the transferred
-  // length and a write to the log file. An empty heading dumps nothing.
+  // dumping is enabled for the category) the dump entries of `form` in the
+  // log file. An empty heading dumps nothing. True when the request
+  // succeeded.
   bool Send(const ScsiCommand& command, core::Category category, std::string_view heading,
             DumpForm form = DumpForm::kOneEntry);
 
@@ -96,6 +97,11 @@ class ProbeContext {
   void Post(std::string_view message);
 
  private:
+  // Fill, payload, header fields and CDB bytes of a command.
+  void SetUp(const ScsiCommand& command);
+  // The dump entries after the request, in the command's form.
+  void DumpAfterSend(std::string_view heading, DumpForm form, bool ok);
+
   core::CoreState& state_;
   platform::SystemInfo& clock_;
   core::Transport& transport_;
