@@ -14,6 +14,8 @@ struct Options {
   bool debugLog = false;               // --debug-log
   std::vector<std::string> dump;       // --dump CATEGORY[,CATEGORY...]
   bool verbose = false;                // --verbose
+  std::optional<std::string> site;     // --site URL (checked: an http address of a www. host)
+  bool offline = false;                // --offline
   std::optional<std::string> images;   // --images DIR (else $ZENTROVA_IMAGES)
 };
 

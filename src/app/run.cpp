@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/text_output.h"
 #include "ata/grouping.h"
+#include "net/site_address.h"
 #include "platform/sim/sim_machine.h"
 #include "probes/program_images.h"
 #include "ui/app_state.h"
@@ -21,6 +22,15 @@ namespace zentrova::app {
 namespace {
 
 constexpr int kUsageError = 2;
+
+void ApplyNetSettings(const Options& options, net::NetState& net) {
+  if (options.site) {
+    if (auto setting = net::ReadSiteSetting(*options.site).setting) {
+      net::ApplySiteSetting(net, *setting);
+    }
+  }
+  if (options.offline) net.networkEnabled = false;
+}
 
 void ApplySwitches(const Options& options, core::Switches& switches) {
   switches.debug = options.debugLog;
@@ -89,6 +99,7 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
 
   ui::AppState state;
   ApplySwitches(options, state.core.switches);
+  ApplyNetSettings(options, state.net);
   LoadProgramImages(options, state.images, err);
   if (options.verbose) {
     state.core.diagnostics.SetWriter([&err](std::string_view line) {

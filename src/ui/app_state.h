@@ -5,6 +5,7 @@
 
 #include "ata/ata_state.h"
 #include "core/core_state.h"
+#include "net/net_state.h"
 #include "probes/program_images.h"
 #include "usb/usb_state.h"
 
@@ -14,6 +15,7 @@ struct AppState {
   core::CoreState core;
   ata::AtaState ata;
   usb::UsbState usb;
+  net::NetState net;
   // The controller program images the user supplied (--images).
   probes::ImageSet images;
 };
