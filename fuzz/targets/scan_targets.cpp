@@ -22,11 +22,11 @@ namespace sd = platform::storage_descriptor;
 void AddMadeUpImages(probes::ImageSet& images) {
   for (probes::ImageKind kind : {probes::ImageKind::kSss, probes::ImageKind::kIs902c,
                                  probes::ImageKind::kIs916, probes::ImageKind::kIs902e}) {
-    const probes::ImageSpec& spec = probes::SpecOf(kind);
-    std::vector<std::uint8_t> image(spec.size, 0x00);
-    std::copy(spec.head.begin(), spec.head.end(), image.begin());
-    std::copy(spec.tail.begin(), spec.tail.end(),
-              image.end() - static_cast<long>(spec.tail.size()));
+    const probes::ImageProfile& profile = probes::ProfileOf(kind);
+    std::vector<std::uint8_t> image(profile.size, 0x00);
+    std::copy(profile.head.begin(), profile.head.end(), image.begin());
+    std::copy(profile.tail.begin(), profile.tail.end(),
+              image.end() - static_cast<long>(profile.tail.size()));
     images.Accept(kind, std::move(image));
   }
 }

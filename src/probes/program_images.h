@@ -29,7 +29,7 @@ inline constexpr std::size_t kImageKindCount = 4;
 
 // What is known of one image: its file name, its exact size and the bytes
 // it must begin and end with.
-struct ImageSpec {
+struct ImageProfile {
   ImageKind kind;
   std::string_view fileName;
   std::string_view description;
@@ -38,14 +38,14 @@ struct ImageSpec {
   std::span<const std::uint8_t> tail;
 };
 
-const ImageSpec& SpecOf(ImageKind kind);
+const ImageProfile& ProfileOf(ImageKind kind);
 
 class ImageSet {
  public:
   // The accepted image, or nothing when it is absent.
   std::optional<std::span<const std::uint8_t>> Get(ImageKind kind) const;
 
-  // Keeps `bytes` as the image of `kind` when they fit its spec; otherwise
+  // Keeps `bytes` as the image of `kind` when they fit its profile; otherwise
   // the image stays as it was and the reason is returned.
   std::optional<std::string> Accept(ImageKind kind, std::vector<std::uint8_t> bytes);
 

@@ -38,10 +38,11 @@ constexpr char kMachine[] = R"({
 
 // A made-up SSS image: the right size and known bytes.
 std::vector<char> SssImage() {
-  const probes::ImageSpec& spec = probes::SpecOf(probes::ImageKind::kSss);
-  std::vector<char> image(spec.size, 0x11);
-  std::copy(spec.head.begin(), spec.head.end(), image.begin());
-  std::copy(spec.tail.begin(), spec.tail.end(), image.end() - static_cast<long>(spec.tail.size()));
+  const probes::ImageProfile& profile = probes::ProfileOf(probes::ImageKind::kSss);
+  std::vector<char> image(profile.size, 0x11);
+  std::copy(profile.head.begin(), profile.head.end(), image.begin());
+  std::copy(profile.tail.begin(), profile.tail.end(),
+            image.end() - static_cast<long>(profile.tail.size()));
   return image;
 }
 

@@ -90,11 +90,12 @@ std::string Line(const std::string& cdb, const std::string& direction, std::uint
 }
 
 std::vector<std::uint8_t> MadeUpImage(ImageKind kind, std::uint8_t seed) {
-  const ImageSpec& spec = SpecOf(kind);
-  std::vector<std::uint8_t> image(spec.size);
+  const ImageProfile& profile = ProfileOf(kind);
+  std::vector<std::uint8_t> image(profile.size);
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(seed + i * 7);
-  std::copy(spec.head.begin(), spec.head.end(), image.begin());
-  std::copy(spec.tail.begin(), spec.tail.end(), image.end() - static_cast<long>(spec.tail.size()));
+  std::copy(profile.head.begin(), profile.head.end(), image.begin());
+  std::copy(profile.tail.begin(), profile.tail.end(),
+            image.end() - static_cast<long>(profile.tail.size()));
   return image;
 }
 

@@ -28,12 +28,12 @@ constexpr ImageKind kKinds[] = {ImageKind::kSss, ImageKind::kIs902c, ImageKind::
 TEST(ProgramImagesTest, ValidFilesAreLoaded) {
   zentrova::testing::ScratchDir dir;
   for (ImageKind kind : kKinds) {
-    WriteFile(dir.File(std::string(SpecOf(kind).fileName)), MadeUpImage(kind));
+    WriteFile(dir.File(std::string(ProfileOf(kind).fileName)), MadeUpImage(kind));
   }
   ImageSet images;
   EXPECT_TRUE(LoadImages(dir.path(), images).empty());
   for (ImageKind kind : kKinds) {
-    ASSERT_TRUE(images.Get(kind)) << SpecOf(kind).fileName;
+    ASSERT_TRUE(images.Get(kind)) << ProfileOf(kind).fileName;
     EXPECT_TRUE(std::ranges::equal(*images.Get(kind), MadeUpImage(kind)));
   }
 }
