@@ -53,7 +53,7 @@ void BM_CascadeCheckCondition(benchmark::State& bm) {
     state.core.table.setCurrentIndex('C');
     state.core.table.current()[core::DriveLetter] = "C";
     before = machine->Commands().size();
-    probes::RunControllerProbes(state.core, *machine, transport);
+    probes::RunControllerProbes(state.core, *machine, transport, state.images);
     commands = machine->Commands().size() - before;
   }
   bm.counters["commands"] = static_cast<double>(commands);

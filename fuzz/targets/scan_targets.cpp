@@ -1,5 +1,8 @@
 // Targets that run the system's own steps over a FuzzedPlatform.
 
+#include <algorithm>
+#include <vector>
+
 #include "ata/grouping.h"
 #include "core/transport.h"
 #include "fuzzed_platform.h"
@@ -14,6 +17,20 @@ namespace zentrova::fuzz {
 
 namespace sd = platform::storage_descriptor;
 
+// Made-up controller program images (the right size and known bytes), so
+// the download paths of the SSS and Innostor probes run too.
+void AddMadeUpImages(probes::ImageSet& images) {
+  for (probes::ImageKind kind : {probes::ImageKind::kSss, probes::ImageKind::kIs902c,
+                                 probes::ImageKind::kIs916, probes::ImageKind::kIs902e}) {
+    const probes::ImageProfile& profile = probes::ProfileOf(kind);
+    std::vector<std::uint8_t> image(profile.size, 0x00);
+    std::copy(profile.head.begin(), profile.head.end(), image.begin());
+    std::copy(profile.tail.begin(), profile.tail.end(),
+              image.end() - static_cast<long>(profile.tail.size()));
+    images.Accept(kind, std::move(image));
+  }
+}
+
 int FuzzCascade(const std::uint8_t* data, std::size_t size) {
   FuzzedPlatform machine(data, size, sd::kBusUsb);
   ui::AppState state;
@@ -22,9 +39,10 @@ int FuzzCascade(const std::uint8_t* data, std::size_t size) {
   row[core::DriveLetter] = "E";
   row[core::VidText] = "090C";
   row[core::PidText] = "1000";
+  AddMadeUpImages(state.images);
   core::Transport transport(machine);
   transport.SetHandle(1);
-  probes::RunControllerProbes(state.core, machine, transport);
+  probes::RunControllerProbes(state.core, machine, transport, state.images);
   return 0;
 }
 

@@ -16,6 +16,7 @@ struct Options {
   bool verbose = false;                // --verbose
   std::optional<std::string> site;     // --site URL (checked: an http address of a www. host)
   bool offline = false;                // --offline
+  std::optional<std::string> images;   // --images DIR (else $ZENTROVA_IMAGES)
 };
 
 // The outcome of reading the command line: options to run with, or an exit

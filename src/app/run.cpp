@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/capture/recording_platform.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/sim/sim_machine.h"
+#include "probes/program_images.h"
 #include "ui/app_state.h"
 #include "ui/scan_steps.h"
 #include "usb/usb_walk.h"
@@ -84,6 +86,25 @@ int InspectThisMachine(const Options& options, std::ostream& out, std::ostream& 
   return Inspect(options, recorder, recorder.Commands(), out, err);
 }
 
+// The folder of the controller program images: --images, else the
+// ZENTROVA_IMAGES environment variable; none when neither is given.
+std::optional<std::string> ImagesFolder(const Options& options) {
+  if (options.images) return options.images;
+  const char* fromEnvironment = std::getenv("ZENTROVA_IMAGES");
+  if (fromEnvironment && *fromEnvironment) return std::string(fromEnvironment);
+  return std::nullopt;
+}
+
+// Loads the images; every refused file is told on standard error, and the
+// probes then leave out the downloads that need it.
+void LoadProgramImages(const Options& options, probes::ImageSet& images, std::ostream& err) {
+  const std::optional<std::string> folder = ImagesFolder(options);
+  if (!folder) return;
+  for (const std::string& problem : probes::LoadImages(*folder, images)) {
+    err << "zentrova: warning: " << problem << '\n';
+  }
+}
+
 }  // namespace
 
 int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -114,6 +135,7 @@ int Inspect(const Options& options, platform::Platform& machine,
   ui::AppState state;
   ApplySwitches(options, state.core.switches);
   ApplyNetSettings(options, state.net);
+  LoadProgramImages(options, state.images, err);
   if (options.verbose) {
     state.core.diagnostics.SetWriter([&err](std::string_view line) {
       err << line;

@@ -63,11 +63,10 @@ void ProbePhison(ProbeContext& ctx) {
   ctx.DumpResponse(Category::kPhison, "\r\n\r\nExec Phison CMD for %c:(GET ChipModel)\r\n");
   const Bytes b = ctx.Buffer();
   ctx.field(core::ControllerModel) = Model(b);
-  ctx.field(core::ControllerFirmware) =
-      core::Format("%02X.%02X.%02X", b[kFirmwareVersion], b[kFirmwareVersion + 1],
-                   b[kFirmwareVersion + 2]);
-  ctx.field(core::FirmwareDate) = core::Format(
-      "20%02d.%02d.%02d", b[kFirmwareDate], b[kFirmwareDate + 1], b[kFirmwareDate + 2]);
+  ctx.field(core::ControllerFirmware) = core::Format(
+      "%02X.%02X.%02X", b[kFirmwareVersion], b[kFirmwareVersion + 1], b[kFirmwareVersion + 2]);
+  ctx.field(core::FirmwareDate) = core::Format("20%02d.%02d.%02d", b[kFirmwareDate],
+                                               b[kFirmwareDate + 1], b[kFirmwareDate + 2]);
   ctx.PostModel();
   ctx.PostFirmware();
 

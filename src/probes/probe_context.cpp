@@ -6,16 +6,30 @@
 
 namespace zentrova::probes {
 
+namespace {
+constexpr std::size_t kWholeBlockDump = 512;
+}  // namespace
+
 ProbeContext::ProbeContext(core::CoreState& state, platform::SystemInfo& clock,
-                           core::Transport& transport)
+                           core::Transport& transport, const ImageSet& images)
     : state_(state),
       clock_(clock),
       transport_(transport),
+      images_(images),
       swappedVid_(Swapped(state.table.current()[core::VidText])),
       swappedPid_(Swapped(state.table.current()[core::PidText])) {}
 
 bool ProbeContext::Send(const ScsiCommand& command, core::Category category,
-                        std::string_view heading) {
+                        std::string_view heading, DumpForm form) {
+  SetUp(command);
+  const bool dump = !heading.empty() && state_.switches.DumpEnabled(category);
+  if (dump && form == DumpForm::kHeadingBeforeSend) DumpHeading(category, heading);
+  const bool ok = transport_.SendScsi();
+  if (dump) DumpAfterSend(heading, form, ok);
+  return ok;
+}
+
+void ProbeContext::SetUp(const ScsiCommand& command) {
   if (command.fill) transport_.Fill(*command.fill);
   if (!command.payload.empty()) {
     std::span<std::uint8_t> buffer = transport_.buffer();
@@ -27,9 +41,32 @@ bool ProbeContext::Send(const ScsiCommand& command, core::Category category,
   if (command.direction) scsi.SetDirection(*command.direction);
   if (command.transfer) scsi.SetTransferLength(*command.transfer);
   scsi.SetCdb(command.cdb);
-  const bool ok = transport_.SendScsi();
-  if (!heading.empty()) DumpResponse(category, heading);
-  return ok;
+}
+
+void ProbeContext::DumpAfterSend(std::string_view heading, DumpForm form, bool ok) {
+  core::CommandLog& log = state_.commandLog;
+  switch (form) {
+    case DumpForm::kOneEntry:
+      log.Heading(heading, letter());
+      log.Dump(transport_.Response());
+      break;
+    case DumpForm::kTwoEntries:
+      log.Heading(heading, letter());
+      log.Write(state_.logFile);
+      log.Empty();
+      log.Dump(transport_.Response());
+      break;
+    case DumpForm::kHeadingBeforeSend:
+      if (!ok) return;
+      log.Empty();
+      log.Dump(transport_.Response());
+      break;
+    case DumpForm::kFirst512BufferBytes:
+      log.Heading(heading, letter());
+      log.Dump(Buffer().first(kWholeBlockDump));
+      break;
+  }
+  log.Write(state_.logFile);
 }
 
 void ProbeContext::DumpResponse(core::Category category, std::string_view heading) {

@@ -14,6 +14,7 @@
 #include "core/core_state.h"
 #include "core/transport.h"
 #include "platform/platform.h"
+#include "probes/program_images.h"
 
 namespace zentrova::probes {
 
@@ -31,10 +32,21 @@ struct ScsiCommand {
   std::span<const std::uint8_t> payload;
 };
 
+// How a command's response goes to the command log when dumps are on.
+enum class DumpForm {
+  kOneEntry,             // heading and bytes of the response, one entry
+  kTwoEntries,           // the heading alone, then the bytes as a second entry
+  kHeadingBeforeSend,    // the heading before the request; the bytes only
+                         // when the request succeeded
+  kFirst512BufferBytes,  // heading and 512 bytes of the buffer, whatever the
+                         // transferred length
+};
+
 class ProbeContext {
  public:
   // Computes the swapped VID and PID texts from the current row.
-  ProbeContext(core::CoreState& state, platform::SystemInfo& clock, core::Transport& transport);
+  ProbeContext(core::CoreState& state, platform::SystemInfo& clock, core::Transport& transport,
+               const ImageSet& images);
 
   core::CoreState& state() { return state_; }
   core::Row& row() { return state_.table.current(); }
@@ -47,11 +59,24 @@ class ProbeContext {
 
   const std::string& swappedVid() const { return swappedVid_; }
   const std::string& swappedPid() const { return swappedPid_; }
+  // Both swapped texts are non-empty: a probe that searches a response for
+  // them never matches on an empty text (it would occur everywhere).
+  bool HasSwappedIds() const { return !swappedVid_.empty() && !swappedPid_.empty(); }
+
+  // The controller program images the user supplied.
+  const ImageSet& images() const { return images_; }
+
+  // Set by the Innostor probe when it has finished its firmware step: the
+  // cascade then shares the results with the device's other drive letters.
+  bool shareResults() const { return shareResults_; }
+  void RequestSharing() { shareResults_ = true; }
 
   // Sends a command in the probe pattern: fill, header, send, then (when
-  // dumping is enabled for the category) heading, dump of the transferred
-  // length and a write to the log file. An empty heading dumps nothing.
-  bool Send(const ScsiCommand& command, core::Category category, std::string_view heading);
+  // dumping is enabled for the category) the dump entries of `form` in the
+  // log file. An empty heading dumps nothing. True when the request
+  // succeeded.
+  bool Send(const ScsiCommand& command, core::Category category, std::string_view heading,
+            DumpForm form = DumpForm::kOneEntry);
 
   // The response of the last command: bytes 0 to transferred-1.
   std::span<const std::uint8_t> Response() const { return transport_.Response(); }
@@ -72,11 +97,18 @@ class ProbeContext {
   void Post(std::string_view message);
 
  private:
+  // Fill, payload, header fields and CDB bytes of a command.
+  void SetUp(const ScsiCommand& command);
+  // The dump entries after the request, in the command's form.
+  void DumpAfterSend(std::string_view heading, DumpForm form, bool ok);
+
   core::CoreState& state_;
   platform::SystemInfo& clock_;
   core::Transport& transport_;
+  const ImageSet& images_;
   std::string swappedVid_;
   std::string swappedPid_;
+  bool shareResults_ = false;
 };
 
 }  // namespace zentrova::probes

@@ -46,4 +46,31 @@ std::string RawText(Bytes buffer, std::size_t begin, std::size_t length) {
   return std::string(reinterpret_cast<const char*>(buffer.data() + begin), n);
 }
 
+std::string CharacterTextOf(Bytes buffer, std::size_t begin, std::size_t length) {
+  if (begin >= buffer.size()) return {};
+  return CharacterText(buffer.subspan(begin, std::min(length, buffer.size() - begin)));
+}
+
+bool ContainsPastStart(std::string_view text, std::string_view needle) {
+  return text.size() >= 1 && text.find(needle, 1) != std::string_view::npos;
+}
+
+int OccurrenceCount(std::string_view hexText, std::string_view id) {
+  int count = 0;
+  std::size_t p = hexText.find(id, 1);
+  while (p != std::string_view::npos && p + 1 < hexText.size()) {
+    ++count;
+    p = hexText.find(id, p + 2);
+  }
+  return count;
+}
+
+bool AllBytesAre(Bytes buffer, std::size_t begin, std::size_t end, std::uint8_t a, std::uint8_t b) {
+  end = std::min(end, buffer.size());
+  for (std::size_t i = begin; i < end; ++i) {
+    if (buffer[i] != a && buffer[i] != b) return false;
+  }
+  return true;
+}
+
 }  // namespace zentrova::probes

@@ -25,5 +25,15 @@ std::string Swapped(std::string_view text);
 std::string TextUpToZero(Bytes buffer, std::size_t begin, std::size_t length);
 // The characters of bytes [begin, begin+length), zero bytes included.
 std::string RawText(Bytes buffer, std::size_t begin, std::size_t length);
+// The character text of bytes [begin, begin+length) (zero bytes left out).
+std::string CharacterTextOf(Bytes buffer, std::size_t begin, std::size_t length);
+// `needle` occurs in `text` at a position of 1 or more.
+bool ContainsPastStart(std::string_view text, std::string_view needle);
+// The occurrences of `id` in a hex text, counted from position 1 on: after
+// a hit at p the search goes on from p + 2, so a hit at position 0 never
+// counts and a hit may straddle two bytes.
+int OccurrenceCount(std::string_view hexText, std::string_view id);
+// Every byte of [begin, end) is one of the two values.
+bool AllBytesAre(Bytes buffer, std::size_t begin, std::size_t end, std::uint8_t a, std::uint8_t b);
 
 }  // namespace zentrova::probes

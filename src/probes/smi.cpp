@@ -47,8 +47,8 @@ const ScsiCommand kChipModel = In12(0x04);
 const ScsiCommand kFlashId{.cdbLength = 16,
                            .direction = Direction::kIn,
                            .transfer = 512,
-                           .cdb = {0xF0, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                   0x00, 0x01, 0x07, 0x00, 0x00, 0x00}};
+                           .cdb = {0xF0, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                   0x01, 0x07, 0x00, 0x00, 0x00}};
 const ScsiCommand kEnaaChipModel = In12(0x2A);
 const ScsiCommand kEnaaFlashId = In12(0x06);
 
@@ -64,7 +64,8 @@ void BlankZeroBytes(std::span<std::uint8_t> buffer) {
 // Firmware text (field 11) from the information block in the buffer.
 void TakeFirmware(ProbeContext& ctx) {
   BlankZeroBytes(ctx.MutableBuffer());
-  ctx.field(core::ControllerFirmware) = core::Trim(RawText(ctx.Buffer(), kFirmwareText, kTextLength));
+  ctx.field(core::ControllerFirmware) =
+      core::Trim(RawText(ctx.Buffer(), kFirmwareText, kTextLength));
 }
 
 // Model text (field 10) and its message.

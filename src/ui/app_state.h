@@ -6,6 +6,7 @@
 #include "ata/ata_state.h"
 #include "core/core_state.h"
 #include "net/net_state.h"
+#include "probes/program_images.h"
 #include "usb/usb_state.h"
 
 namespace zentrova::ui {
@@ -15,6 +16,8 @@ struct AppState {
   ata::AtaState ata;
   usb::UsbState usb;
   net::NetState net;
+  // The controller program images the user supplied (--images).
+  probes::ImageSet images;
 };
 
 }  // namespace zentrova::ui

@@ -23,7 +23,7 @@ core::ScanSteps MakeScanSteps(AppState& state, platform::Platform& platform) {
                           drive.physicalDrive);
   };
   steps.runControllerProbes = [&state, &platform](core::DriveScan& drive) {
-    probes::RunControllerProbes(state.core, platform, drive.transport);
+    probes::RunControllerProbes(state.core, platform, drive.transport, state.images);
   };
   return steps;
 }

@@ -117,6 +117,7 @@ TEST(CommandLineTest, DemoMachineJson) {
   std::vector<std::string> ata;
   for (const json& c : out["commands"]) {
     const bool scsi = c["kind"] == "scsi";
+    if (scsi && c["drive"] != "E" && c["drive"] != "F") continue;  // the other flash disks below
     (scsi ? sent : ata)
         .push_back(c["drive"].get<std::string>() + " " +
                    c[scsi ? "cdb" : "taskFile"].get<std::string>() +
@@ -151,7 +152,8 @@ TEST(CommandLineTest, DemoMachineJson) {
   EXPECT_EQ(table["73"][9], "SandForce");
   EXPECT_EQ(table["73"][10], "SF-2200");
   EXPECT_EQ(table["69"][3], "0701275CC1A3A618");
-  EXPECT_EQ(out["usbDevices"],
+  ASSERT_EQ(out["usbDevices"].size(), 14u);  // and one flash disk per controller family
+  EXPECT_EQ(json(std::vector<json>(out["usbDevices"].begin(), out["usbDevices"].begin() + 3)),
             json::parse(R"([ "0200#13fe#3600#0100#Generic#Flash Disk#0701275CC1A3A618#200#mA",
                              "0200#090c#1000#1100#SMI Corporation#USB DISK#AA00000000000489#200#mA",
                              "0110#046d#c077#7200#Logitech#USB Optical Mouse#100#mA" ])"));
@@ -163,6 +165,28 @@ TEST(CommandLineTest, DemoMachineJson) {
   EXPECT_NE(status.find("On F:\\ found the flash ID -> 98DE9532;"), std::string::npos);
   EXPECT_TRUE(out["logFile"].is_null());
   EXPECT_FALSE(scratch.dir().Exists("Zentrova.dat"));
+}
+
+// One flash disk per controller family, each recognised by its probe.
+// Without program images the SSS and Innostor disks get no download, so
+// no flash ID either.
+TEST(CommandLineTest, DemoMachineShowsEveryControllerFamily) {
+  InScratchDir scratch;
+  const Result r = RunCli({"--machine", kDemo, "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json table = json::parse(r.out)["table"];
+  const std::vector<std::pair<char, std::string>> families = {
+      {'E', "Phison"},    {'F', "SMI"},     {'J', "USBest"},  {'K', "ITE"},     {'L', "SSS"},
+      {'M', "Chipsbank"}, {'N', "AlcorMP"}, {'O', "Skymedi"}, {'P', "Skymedi"}, {'Q', "iCreate"},
+      {'R', "(unknown)"}, {'S', "Micov"},   {'T', "Innostor"}};
+  for (const auto& [letter, vendor] : families) {
+    const std::string row = std::to_string(static_cast<int>(letter));
+    EXPECT_EQ(table[row][9], vendor) << letter;
+    const bool needsImage = letter == 'L' || letter == 'T';
+    EXPECT_EQ(table[row][13] == "", needsImage) << letter;
+  }
+  EXPECT_EQ(table["80"][10], "SK6221");
+  EXPECT_EQ(table["82"][10], "DM8261");
 }
 
 TEST(CommandLineTest, TraceAndDebugLog) {

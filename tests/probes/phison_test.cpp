@@ -37,11 +37,10 @@ TEST(PhisonProbeTest, SignatureGivesEveryFieldAndMessageThenEndsTheCascade) {
   EXPECT_EQ(run.row[core::FlashId], "98DE9532");
   EXPECT_EQ(run.row[core::MpInfo], "");
   EXPECT_EQ(run.row[core::FlashCount1], "");
-  EXPECT_EQ(run.statusLog,
-            std::string(kStamp) + "On E:\\ found the controller -> Phison;\r\n\r\n" + kStamp +
-                "On E:\\ found the controller model -> PS2251-03;\r\n\r\n" + kStamp +
-                "On E:\\ found the controller firmware->01.02.03;\r\n\r\n" + kStamp +
-                "On E:\\ found the flash ID -> 98DE9532;\r\n\r\n");
+  EXPECT_EQ(run.statusLog, std::string(kStamp) + "On E:\\ found the controller -> Phison;\r\n\r\n" +
+                               kStamp + "On E:\\ found the controller model -> PS2251-03;\r\n\r\n" +
+                               kStamp + "On E:\\ found the controller firmware->01.02.03;\r\n\r\n" +
+                               kStamp + "On E:\\ found the flash ID -> 98DE9532;\r\n\r\n");
   EXPECT_EQ(run.cdbs, (std::vector<std::string>{kConditionCode, kFlashId}));
   EXPECT_TRUE(run.found);
 }
@@ -81,16 +80,18 @@ TEST(PhisonProbeTest, EmptyOrZeroPairNeverMatches) {
   const std::string rules = Format(R"([
     { "cdb": "%s", "data": { "size": 1024 } } ])",
                                    kConditionCode);
-  for (const auto& [vid, pid] : {std::pair{"", ""}, std::pair{"0000", "0000"}, std::pair{"13FE", ""}}) {
+  for (const auto& [vid, pid] :
+       {std::pair{"", ""}, std::pair{"0000", "0000"}, std::pair{"13FE", ""}}) {
     const auto run = RunCascade(rules, vid, pid);
-    EXPECT_EQ(run.row[core::ControllerVendor], "") << "'" << vid << "' '" << pid << "'";
+    // (A later probe may still take the device: Skymedi counts empty texts as found.)
+    EXPECT_NE(run.row[core::ControllerVendor], "Phison") << "'" << vid << "' '" << pid << "'";
     ASSERT_GE(run.cdbs.size(), 2u);
     EXPECT_EQ(run.cdbs[1], kSmiConditionCode);  // the cascade goes on
   }
 }
 
 TEST(PhisonProbeTest, FailedConditionCodeIsNotedAndTheCascadeGoesOn) {
-  const auto run = RunCascade("[]", "", "", R"("scsiDefault": "fail")");
+  const auto run = RunCascade("[]", "1E3D", "6025", R"("scsiDefault": "fail")");
   EXPECT_EQ(run.diagnostics, "Get Chip failed");
   EXPECT_EQ(run.row[core::ControllerVendor], "");
   ASSERT_GE(run.cdbs.size(), 2u);
