@@ -18,12 +18,14 @@ std::unique_ptr<Responder> MakeICreateEmulator(const nlohmann::ordered_json& par
 std::unique_ptr<Responder> MakeDm8261Emulator(const nlohmann::ordered_json& params);
 std::unique_ptr<Responder> MakeMicovEmulator(const nlohmann::ordered_json& params);
 std::unique_ptr<Responder> MakeInnostorEmulator(const nlohmann::ordered_json& params);
+// A device that answers everything with noise (noise_responder.cpp).
+std::unique_ptr<Responder> MakeNoiseResponder(const nlohmann::ordered_json& params);
 
 namespace {
 
 // Built-in controller emulators: { "name", &MakeTheResponder }. Each lives in
 // its own .cpp of this folder; declare its factory above the table.
-constexpr std::array<ResponderEntry, 13> kResponders{{
+constexpr std::array<ResponderEntry, 14> kResponders{{
     {"phison", &MakePhisonEmulator},
     {"smi", &MakeSmiEmulator},
     {"usbest", &MakeUsbestEmulator},
@@ -37,6 +39,7 @@ constexpr std::array<ResponderEntry, 13> kResponders{{
     {"dm8261", &MakeDm8261Emulator},
     {"micov", &MakeMicovEmulator},
     {"innostor", &MakeInnostorEmulator},
+    {"noise", &MakeNoiseResponder},
 }};
 
 }  // namespace
