@@ -8,9 +8,11 @@
 #include "app/json_output.h"
 #include "app/options.h"
 #include "app/text_output.h"
+#include "ata/grouping.h"
 #include "platform/sim/sim_machine.h"
 #include "ui/app_state.h"
 #include "ui/scan_steps.h"
+#include "usb/usb_walk.h"
 
 namespace zentrova::app {
 
@@ -34,7 +36,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool WriteTrace(const std::string& path, const std::vector<platform::sim::CommandRecord>& commands) {
+bool WriteTrace(const std::string& path,
+                const std::vector<platform::sim::CommandRecord>& commands) {
   std::ofstream trace(path, std::ios::binary | std::ios::trunc);
   for (const auto& record : commands) trace << CommandJson(record).dump() << '\n';
   return static_cast<bool>(trace);
@@ -76,6 +79,9 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
 
   state.core.statusLog.Empty();
   ui::ScanDrives(state, *machine);
+  ata::GroupDriveRows(state.core.table, *machine);
+  const std::vector<std::string> usbDevices =
+      usb::WalkUsbDevices(state.usb, *machine, state.core.diagnostics);
   std::vector<StepView> steps{{"start", state.core.statusLog.text()}};
 
   if (options.trace && !WriteTrace(*options.trace, machine->Commands())) {
@@ -84,7 +90,7 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   if (options.json) {
     std::optional<std::string> logFile;
     if (state.core.switches.debug) logFile = ReadWholeFile(state.core.logFile.path());
-    out << OutputJson(steps, state, {}, machine->Commands(), logFile).dump(2) << '\n';
+    out << OutputJson(steps, state, usbDevices, machine->Commands(), logFile).dump(2) << '\n';
   } else {
     PrintTable(state.core.table, out);
     PrintStatusLog(state.core.statusLog.text(), out);

@@ -3,12 +3,16 @@
 // process, in one object. The application owns one; each test makes its
 // own, so two tests never share state.
 
+#include "ata/ata_state.h"
 #include "core/core_state.h"
+#include "usb/usb_state.h"
 
 namespace zentrova::ui {
 
 struct AppState {
   core::CoreState core;
+  ata::AtaState ata;
+  usb::UsbState usb;
 };
 
 }  // namespace zentrova::ui

@@ -1,13 +1,27 @@
 #include "ui/scan_steps.h"
 
+#include "ata/ata_inspection.h"
+#include "ata/partition.h"
 #include "probes/cascade.h"
+#include "usb/association.h"
 
 namespace zentrova::ui {
 
 core::ScanSteps MakeScanSteps(AppState& state, platform::Platform& platform) {
   core::ScanSteps steps;
-  // The association, ATA identification and partition steps plug in here
-  // (associateUsb, inspectAta, inspectPartition) as their layers land.
+  steps.associateUsb = [&state, &platform](core::DriveScan& drive) {
+    usb::AssociateDrive(state.core, platform, drive.queryHandle, drive.physicalDrive, true);
+  };
+  // The ATA identification begins with the association without the serial
+  // number step.
+  steps.inspectAta = [&state, &platform](core::DriveScan& drive) {
+    usb::AssociateDrive(state.core, platform, drive.queryHandle, drive.physicalDrive, false);
+    ata::InspectAtaDisk(state.core, state.ata, platform, drive);
+  };
+  steps.inspectPartition = [&state, &platform](core::DriveScan& drive) {
+    ata::InspectPartition(state.core, platform, drive.volumeHandle, drive.letter,
+                          drive.physicalDrive);
+  };
   steps.runControllerProbes = [&state, &platform](core::DriveScan& drive) {
     probes::RunControllerProbes(state.core, platform, drive.transport);
   };

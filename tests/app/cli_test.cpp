@@ -104,8 +104,8 @@ TEST(CommandLineTest, DemoMachineJson) {
   const json out = json::parse(r.out);
 
   const json& table = out["table"];
-  EXPECT_EQ(table["67"][0], "C");  // another bus: field 0 only
-  for (std::size_t f = 1; f < 50; ++f) EXPECT_EQ(table["67"][f], "") << f;
+  EXPECT_EQ(table["67"][0], "C");  // another bus: field 0 only, and the grouping's 0
+  for (std::size_t f = 1; f < 50; ++f) EXPECT_EQ(table["67"][f], f == 18 ? "0" : "") << f;
   EXPECT_FALSE(table.contains("72"));  // the card reader's query handle does not open
   EXPECT_EQ(table["69"][9], "Phison");
   EXPECT_EQ(table["69"][10], "PS2251-03");
@@ -114,7 +114,14 @@ TEST(CommandLineTest, DemoMachineJson) {
   EXPECT_EQ(table["70"][10], "SM3257AA");
 
   std::vector<std::string> sent;
-  for (const json& c : out["commands"]) sent.push_back(c["drive"].get<std::string>() + " " + c["cdb"].get<std::string>());
+  std::vector<std::string> ata;
+  for (const json& c : out["commands"]) {
+    const bool scsi = c["kind"] == "scsi";
+    (scsi ? sent : ata)
+        .push_back(c["drive"].get<std::string>() + " " +
+                   c[scsi ? "cdb" : "taskFile"].get<std::string>() +
+                   (scsi ? "" : " " + c["direction"].get<std::string>()));
+  }
   EXPECT_EQ(sent, (std::vector<std::string>{
                       "E 06 05 00 00 00 00 00 00 00 00 00 01",
                       "E 06 56 00 00 80 00 00 00 00 00 00 00",
@@ -123,11 +130,31 @@ TEST(CommandLineTest, DemoMachineJson) {
                       "F F0 04 00 00 00 00 00 00 00 00 00 01",
                       "F F0 20 00 00 00 00 00 00 00 00 00 01 07 00 00 00",
                   }));
-  EXPECT_EQ(out["commands"][0],
-            json::parse(R"({ "drive": "E", "kind": "scsi", "cdb": "06 05 00 00 00 00 00 00 00 00 00 01",
+  EXPECT_EQ(
+      out["commands"][1],
+      json::parse(R"({ "drive": "E", "kind": "scsi", "cdb": "06 05 00 00 00 00 00 00 00 00 00 01",
                              "direction": "in", "transfer": 1024, "timeout": 10, "result": "ok",
                              "transferred": 1024 })"));
-  EXPECT_EQ(out["commands"][2]["transferred"], 0);  // check-condition from the SMI disk
+  EXPECT_EQ(out["commands"][3]["transferred"], 0);  // check-condition from the SMI disk
+
+  // The SATA hard disk is identified once for its two letters; the
+  // solid-state disk gets its health readings and controller commands.
+  EXPECT_EQ(ata, (std::vector<std::string>{
+                     "D 00 00 00 00 00 A0 EC in",
+                     "I 00 00 00 00 00 A0 EC in",
+                     "I D0 01 01 4F C2 B0 B0 in",
+                     "I D6 01 E0 4F C2 00 B0 out",
+                     "I D5 01 E1 4F C2 00 B0 in",
+                     "I FC 01 00 00 00 00 FF out",
+                 }));
+  EXPECT_EQ(table["68"][36], "SATA 3");
+  EXPECT_EQ(table["73"][9], "SandForce");
+  EXPECT_EQ(table["73"][10], "SF-2200");
+  EXPECT_EQ(table["69"][3], "0701275CC1A3A618");
+  EXPECT_EQ(out["usbDevices"],
+            json::parse(R"([ "0200#13fe#3600#0100#Generic#Flash Disk#0701275CC1A3A618#200#mA",
+                             "0200#090c#1000#1100#SMI Corporation#USB DISK#AA00000000000489#200#mA",
+                             "0110#046d#c077#7200#Logitech#USB Optical Mouse#100#mA" ])"));
 
   const std::string status = out["steps"][0]["statusLog"];
   EXPECT_EQ(out["steps"][0]["after"], "start");
@@ -157,6 +184,8 @@ TEST(CommandLineTest, TraceAndDebugLog) {
   EXPECT_EQ(log.substr(0, 2), "\r\n");  // the start-up line break
   EXPECT_NE(log.find("Exec Phison CMD for E:(GET CONDITION CODE)"), std::string::npos);
   EXPECT_NE(log.find("Exec SMI CMD for F:(default)"), std::string::npos);
+  EXPECT_NE(log.find("ATA/SATA for D:\r\r\n"), std::string::npos);
+  EXPECT_NE(log.find("Exec CMD(OUT) for I:(SandForce)"), std::string::npos);
 }
 
 }  // namespace

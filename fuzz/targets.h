@@ -1,0 +1,28 @@
+#pragma once
+// The fuzz targets. Each takes one input and must neither crash, read
+// outside a buffer, nor hang, whatever the input says. The libFuzzer
+// entry points and the regression test both call these.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace zentrova::fuzz {
+
+using Target = int (*)(const std::uint8_t* data, std::size_t size);
+
+// The machine-file reader: refuses or accepts, never crashes.
+int FuzzMachineReader(const std::uint8_t* data, std::size_t size);
+// The probe cascade against a device whose answers come from the input.
+int FuzzCascade(const std::uint8_t* data, std::size_t size);
+// ATA identification and health decoding of a SATA drive.
+int FuzzAtaInspection(const std::uint8_t* data, std::size_t size);
+// The USB walk over arbitrary hubs, descriptors and strings.
+int FuzzUsbWalk(const std::uint8_t* data, std::size_t size);
+// A whole scan (association, partitions, grouping) on USB and SATA drives.
+int FuzzScan(const std::uint8_t* data, std::size_t size);
+
+// The target of a name ("machine_reader", "cascade", ...), or nullptr.
+Target FindTarget(std::string_view name);
+
+}  // namespace zentrova::fuzz

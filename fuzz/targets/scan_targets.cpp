@@ -1,0 +1,64 @@
+// Targets that run the system's own steps over a FuzzedPlatform.
+
+#include "ata/grouping.h"
+#include "core/transport.h"
+#include "fuzzed_platform.h"
+#include "platform/storage_descriptor.h"
+#include "probes/cascade.h"
+#include "targets.h"
+#include "ui/app_state.h"
+#include "ui/scan_steps.h"
+#include "usb/usb_walk.h"
+
+namespace zentrova::fuzz {
+
+namespace sd = platform::storage_descriptor;
+
+int FuzzCascade(const std::uint8_t* data, std::size_t size) {
+  FuzzedPlatform machine(data, size, sd::kBusUsb);
+  ui::AppState state;
+  state.core.table.setCurrentIndex(core::DriveTable::IndexOf('E'));
+  core::Row& row = state.core.table.current();
+  row[core::DriveLetter] = "E";
+  row[core::VidText] = "090C";
+  row[core::PidText] = "1000";
+  core::Transport transport(machine);
+  transport.SetHandle(1);
+  probes::RunControllerProbes(state.core, machine, transport);
+  return 0;
+}
+
+int FuzzAtaInspection(const std::uint8_t* data, std::size_t size) {
+  FuzzedPlatform machine(data, size, sd::kBusSata);
+  ui::AppState state;
+  ui::ScanDrives(state, machine);
+  return 0;
+}
+
+int FuzzUsbWalk(const std::uint8_t* data, std::size_t size) {
+  FuzzedPlatform machine(data, size, sd::kBusUsb);
+  ui::AppState state;
+  usb::WalkUsbDevices(state.usb, machine, state.core.diagnostics);
+  return 0;
+}
+
+int FuzzScan(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  FuzzedPlatform machine(data + 1, size - 1, data[0] & 1 ? sd::kBusUsb : sd::kBusSata);
+  ui::AppState state;
+  ui::ScanDrives(state, machine);
+  ata::GroupDriveRows(state.core.table, machine);
+  usb::WalkUsbDevices(state.usb, machine, state.core.diagnostics);
+  return 0;
+}
+
+Target FindTarget(std::string_view name) {
+  if (name == "machine_reader") return &FuzzMachineReader;
+  if (name == "cascade") return &FuzzCascade;
+  if (name == "ata_inspection") return &FuzzAtaInspection;
+  if (name == "usb_walk") return &FuzzUsbWalk;
+  if (name == "scan") return &FuzzScan;
+  return nullptr;
+}
+
+}  // namespace zentrova::fuzz

@@ -1,0 +1,70 @@
+#include "ata/ata_inspection.h"
+
+#include "ata/ata_command.h"
+#include "ata/identify_data.h"
+#include "ata/ssd_health.h"
+#include "core/text.h"
+
+namespace zentrova::ata {
+
+namespace {
+
+namespace ab = platform::ata_block;
+namespace id = identify;
+
+constexpr TaskFile kIdentifyDevice{0x00, 0x00, 0x00, 0x00, 0x00, 0xA0, 0xEC};
+
+void Post(core::CoreState& state, platform::SystemInfo& clock, const core::Row& row,
+          std::string_view what, const std::string& value) {
+  core::PostStatusMessage(
+      state.statusLog, clock,
+      "On " + row[core::DriveLetter] + ":\\ found SSD " + std::string(what) + "-> " + value);
+}
+
+void ReadSolidStateIdentity(core::CoreState& state, platform::SystemInfo& clock, Bytes identify) {
+  core::Row& row = state.table.current();
+  row[core::VidText] = "0000";
+  row[core::PidText] = "0000";
+  row[core::MaxPower].clear();
+  AppendAtaString(row[core::SsdFirmware], identify, id::kFirmwareFirst, id::kFirmwareLast);
+  row[core::SsdFirmware] = core::Trim(row[core::SsdFirmware]);
+  row[core::FriendlyName].clear();
+  AppendAtaString(row[core::FriendlyName], identify, id::kModelFirst, id::kModelLast);
+  row[core::FriendlyName] = core::Trim(row[core::FriendlyName]);
+  Post(state, clock, row, "products", row[core::FriendlyName]);
+  AppendAtaString(row[core::SerialNumber], identify, id::kSerialFirst, id::kSerialLast);
+  row[core::SerialNumber] = core::Trim(row[core::SerialNumber]);
+  Post(state, clock, row, "SN", row[core::SerialNumber]);
+}
+
+}  // namespace
+
+void InspectAtaDisk(core::CoreState& state, AtaState& ata, platform::SystemInfo& clock,
+                    core::DriveScan& drive) {
+  core::Row& row = state.table.current();
+  row[core::VidText].clear();
+  row[core::PidText].clear();
+  state.DebugCommandLog(core::Format("ATA/SATA for %c:\r\n", drive.letter));
+
+  AtaCommands commands(state, drive.transport, drive.letter);
+  drive.transport.Fill(0);
+  drive.transport.ata().SetUp();
+  if (!commands.Send(ab::kFlagDataIn, kIdentifyDevice, "Exec CMD for %c:(GET NAME/SN/FW)\r\n")) {
+    return;
+  }
+  const Bytes identify = commands.Sector();
+  ata.featuresText = FeaturesText(identify);
+  ata.sataDigit = SataDigit(identify);
+  row[core::SataGeneration] = SataGenerationText(ata.sataDigit);
+  row[core::AtaFeatures] = ata.featuresText;
+  ata.rotationText = WordText(identify, id::kRotationRate);
+
+  if (ata.rotationText == kSolidStateRotation) {
+    ReadSolidStateIdentity(state, clock, identify);
+    ReadSsdHealth(state, ata, commands);
+  } else {
+    state.inspectedDisks.insert(drive.physicalDrive);
+  }
+}
+
+}  // namespace zentrova::ata

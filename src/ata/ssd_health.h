@@ -1,0 +1,16 @@
+#pragma once
+// Health readings and SSD controller commands of a solid-state disk: the
+// S.M.A.R.T. data read by the SATA generation's layout, then the SandForce
+// and Marvell chip-model command pairs (Marvell wins when both answer).
+// Every command keeps the ATA request of the IDENTIFY and changes only its
+// flags, task file (and once the transfer length).
+
+#include "ata/ata_command.h"
+#include "ata/ata_state.h"
+#include "core/core_state.h"
+
+namespace zentrova::ata {
+
+void ReadSsdHealth(core::CoreState& state, const AtaState& ata, AtaCommands& commands);
+
+}  // namespace zentrova::ata
