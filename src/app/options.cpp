@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "core/switches.h"
+#include "net/net_state.h"
+#include "net/site_address.h"
 
 namespace zentrova::app {
 
@@ -36,6 +38,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return core::CategoryFromName(name) ? std::string() : "unknown dump category '" + name + "'";
       });
   cli.add_flag("--verbose", options.verbose, "Show diagnostic lines on standard error");
+  cli.add_option("--site", options.site,
+                 "Address of the maker's web service, http://www.HOST[:PORT]/ (default " +
+                     std::string(net::kDefaultSiteAddress) + ")")
+      ->check([](const std::string& text) { return net::ReadSiteSetting(text).error; });
+  cli.add_flag("--offline", options.offline, "Send no request to the web service");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   ParsedCommandLine result;

@@ -14,6 +14,8 @@ struct Options {
   bool debugLog = false;               // --debug-log
   std::vector<std::string> dump;       // --dump CATEGORY[,CATEGORY...]
   bool verbose = false;                // --verbose
+  std::optional<std::string> site;     // --site URL (checked: an http address of a www. host)
+  bool offline = false;                // --offline
 };
 
 // The outcome of reading the command line: options to run with, or an exit

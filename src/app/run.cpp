@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/text_output.h"
 #include "ata/grouping.h"
+#include "net/site_address.h"
 #include "platform/sim/sim_machine.h"
 #include "ui/app_state.h"
 #include "ui/scan_steps.h"
@@ -19,6 +20,15 @@ namespace zentrova::app {
 namespace {
 
 constexpr int kUsageError = 2;
+
+void ApplyNetSettings(const Options& options, net::NetState& net) {
+  if (options.site) {
+    if (auto setting = net::ReadSiteSetting(*options.site).setting) {
+      net::ApplySiteSetting(net, *setting);
+    }
+  }
+  if (options.offline) net.networkEnabled = false;
+}
 
 void ApplySwitches(const Options& options, core::Switches& switches) {
   switches.debug = options.debugLog;
@@ -68,6 +78,7 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
 
   ui::AppState state;
   ApplySwitches(options, state.core.switches);
+  ApplyNetSettings(options, state.net);
   if (options.verbose) {
     state.core.diagnostics.SetWriter([&err](std::string_view line) {
       err << line;

@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers shared by every layer. Texts are 8-bit byte strings.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,5 +29,17 @@ std::string SpacedHex(std::span<const std::uint8_t> bytes);
 
 // Replaces every "%c" of a heading format by the drive letter.
 std::string FormatWithLetter(std::string_view format, char letter);
+
+// The text padded on the right with blanks to `width` characters, as
+// printf "%-Ns" does: a longer text is not cut.
+std::string PadRight(std::string_view text, std::size_t width);
+
+// A report label: the label padded to 16 characters, then ": ".
+// FormatLabel("Device SN") is "Device SN       : ".
+std::string FormatLabel(std::string_view label);
+
+// Every occurrence of `from` (not empty) replaced by `to`, in one pass from
+// left to right; what was inserted is not searched again.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
 }  // namespace zentrova::core

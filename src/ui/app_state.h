@@ -5,6 +5,7 @@
 
 #include "ata/ata_state.h"
 #include "core/core_state.h"
+#include "net/net_state.h"
 #include "usb/usb_state.h"
 
 namespace zentrova::ui {
@@ -13,6 +14,7 @@ struct AppState {
   core::CoreState core;
   ata::AtaState ata;
   usb::UsbState usb;
+  net::NetState net;
 };
 
 }  // namespace zentrova::ui
