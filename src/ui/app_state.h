@@ -6,6 +6,7 @@
 #include "ata/ata_state.h"
 #include "core/core_state.h"
 #include "net/net_state.h"
+#include "ui/ui_state.h"
 #include "usb/usb_state.h"
 
 namespace zentrova::ui {
@@ -15,6 +16,7 @@ struct AppState {
   ata::AtaState ata;
   usb::UsbState usb;
   net::NetState net;
+  UiState ui;
 };
 
 }  // namespace zentrova::ui
