@@ -5,15 +5,16 @@
 #include <memory>
 #include <optional>
 
+#include "app/event_player.h"
 #include "app/json_output.h"
 #include "app/options.h"
 #include "app/text_output.h"
-#include "ata/grouping.h"
 #include "net/site_address.h"
+#include "platform/curl_web.h"
 #include "platform/sim/sim_machine.h"
 #include "ui/app_state.h"
-#include "ui/scan_steps.h"
-#include "usb/usb_walk.h"
+#include "ui/dialog.h"
+#include "ui/screen_record.h"
 
 namespace zentrova::app {
 
@@ -53,6 +54,54 @@ bool WriteTrace(const std::string& path,
   return static_cast<bool>(trace);
 }
 
+// The dialog over a screen record, as the command line runs it: every
+// request is waited for before the next one is given.
+class Session {
+ public:
+  Session(ui::AppState& state, platform::sim::SimMachine& machine, platform::Web& web)
+      : state_(state), machine_(machine), dialog_(state, machine, web, screen_) {}
+
+  StepView Start() {
+    dialog_.Start();
+    dialog_.WaitIdle();
+    return Step("start");
+  }
+
+  StepView Play(const platform::sim::Event& event) {
+    PlayEvent(event, machine_, dialog_, screen_);
+    dialog_.WaitIdle();
+    return Step(event.label);
+  }
+
+  // Each entry's report, as if the user selected the entries in turn.
+  void PrintListAndReports(std::ostream& out) {
+    const ui::Screen shown = screen_.screen();
+    PrintDeviceList(shown.labels.at(ui::kListCaption).text, shown.list, out);
+    if (shown.list.empty()) out << '\n' << TerminalText(shown.pane) << '\n';
+    for (std::size_t i = 0; i < shown.list.size(); ++i) {
+      screen_.UserSelects(static_cast<int>(i));
+      dialog_.SelectEntry(shown.list[i]);
+      dialog_.WaitIdle();
+      PrintReport(shown.list[i], screen_.screen().pane, out);
+    }
+  }
+
+ private:
+  StepView Step(const std::string& after) {
+    return {after,
+            screen_.screen(),
+            screen_.LinkTexts(),
+            state_.ui.currentReport.Get(),
+            state_.core.statusLog.text(),
+            screen_.TakeEffects()};
+  }
+
+  ui::AppState& state_;
+  platform::sim::SimMachine& machine_;
+  ui::ScreenRecord screen_;
+  ui::Dialog dialog_;
+};
+
 }  // namespace
 
 int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -88,12 +137,21 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   // A debug run starts the log file afresh with one line break.
   if (state.core.switches.debug) state.core.logFile.Append("", 0);
 
-  state.core.statusLog.Empty();
-  ui::ScanDrives(state, *machine);
-  ata::GroupDriveRows(state.core.table, *machine);
-  const std::vector<std::string> usbDevices =
-      usb::WalkUsbDevices(state.usb, *machine, state.core.diagnostics);
-  std::vector<StepView> steps{{"start", state.core.statusLog.text()}};
+  platform::CurlWeb web;
+  std::vector<StepView> steps;
+  {
+    Session session(state, *machine, web);
+    steps.push_back(session.Start());
+    try {
+      for (const platform::sim::Event& event : machine->Events()) {
+        steps.push_back(session.Play(event));
+      }
+    } catch (const platform::sim::MachineError& e) {
+      err << "zentrova: " << e.what() << '\n';
+      return kUsageError;
+    }
+    if (!options.json) session.PrintListAndReports(out);
+  }
 
   if (options.trace && !WriteTrace(*options.trace, machine->Commands())) {
     err << "zentrova: cannot write the trace file " << *options.trace << '\n';
@@ -101,10 +159,8 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   if (options.json) {
     std::optional<std::string> logFile;
     if (state.core.switches.debug) logFile = ReadWholeFile(state.core.logFile.path());
-    out << OutputJson(steps, state, usbDevices, machine->Commands(), logFile).dump(2) << '\n';
-  } else {
-    PrintTable(state.core.table, out);
-    PrintStatusLog(state.core.statusLog.text(), out);
+    out << OutputJson(steps, state, state.usb.devices, machine->Commands(), logFile).dump(2)
+        << '\n';
   }
   return 0;
 }

@@ -1,0 +1,18 @@
+#pragma once
+// Plays the events of a simulated machine as the user or the system would
+// cause them: machine changes with their device notifications, list
+// selections, clicks, link clicks and right clicks.
+
+#include "platform/sim/sim_machine.h"
+#include "ui/dialog.h"
+#include "ui/screen_record.h"
+
+namespace zentrova::app {
+
+// Hands the event to the dialog; returns once it is posted (the caller
+// waits for the dialog to be idle). Throws platform::sim::MachineError
+// when a machine change cannot be applied.
+void PlayEvent(const platform::sim::Event& event, platform::sim::SimMachine& machine,
+               ui::Dialog& dialog, ui::ScreenRecord& screen);
+
+}  // namespace zentrova::app
