@@ -37,6 +37,7 @@ class Dialog {
   void RightClickPane();
 
   void WaitIdle() { worker_.WaitIdle(); }
+  bool Idle() const { return worker_.Idle(); }
   std::uint64_t MergedRequests() const { return worker_.merged(); }
 
  private:

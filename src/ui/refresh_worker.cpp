@@ -33,6 +33,11 @@ void RefreshWorker::WaitIdle() {
   idle_.wait(lock, [this] { return (!running_ && waiting_.empty()) || stopping_; });
 }
 
+bool RefreshWorker::Idle() const {
+  std::lock_guard lock(mutex_);
+  return !running_ && waiting_.empty();
+}
+
 std::uint64_t RefreshWorker::merged() const {
   std::lock_guard lock(mutex_);
   return merged_;

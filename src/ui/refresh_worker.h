@@ -44,6 +44,8 @@ class RefreshWorker {
   // Returns once nothing runs and nothing waits (front ends without an
   // event loop, tests). Never called on a view's thread.
   void WaitIdle();
+  // True when nothing runs and nothing waits; never waits itself.
+  bool Idle() const;
   // Requests posted so far that were merged into a waiting equal one.
   std::uint64_t merged() const;
 

@@ -1,0 +1,101 @@
+// zentrova-gui: the dialog on a simulated machine.
+
+#include <CLI/CLI.hpp>
+#include <QApplication>
+#include <QTimer>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/gui/main_dialog.h"
+#include "app/gui/qt_view.h"
+#include "net/site_address.h"
+#include "platform/curl_web.h"
+#include "platform/sim/sim_machine.h"
+#include "ui/app_state.h"
+#include "ui/dialog.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+struct GuiOptions {
+  std::string machine;
+  std::optional<std::string> site;
+  bool offline = false;
+  std::optional<std::string> screenshot;
+};
+
+// Once the start-up refresh and its report are on screen, writes the
+// window's picture and ends the program.
+void ScreenshotWhenIdle(const zentrova::ui::Dialog& logic, zentrova::gui::MainDialog& window,
+                        const std::string& file, int& exitCode) {
+  auto* timer = new QTimer(&window);
+  QObject::connect(timer, &QTimer::timeout, &window, [&logic, &window, file, &exitCode, timer] {
+    if (!logic.Idle()) return;
+    timer->stop();
+    QCoreApplication::sendPostedEvents();
+    if (!window.grab().save(QString::fromStdString(file), "PNG")) {
+      std::cerr << "zentrova-gui: cannot write " << file << '\n';
+      exitCode = 1;
+    }
+    QApplication::quit();
+  });
+  timer->start(50);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zentrova;
+  GuiOptions options;
+  CLI::App cli("Zentrova: the dialog.", "zentrova-gui");
+  cli.add_option("--machine", options.machine, "Inspect a simulated machine file")
+      ->required()
+      ->check(CLI::ExistingFile);
+  cli.add_option("--site", options.site, "Address of the maker's web service")
+      ->check([](const std::string& text) { return net::ReadSiteSetting(text).error; });
+  cli.add_flag("--offline", options.offline, "Send no request to the web service");
+  cli.add_option("--screenshot", options.screenshot,
+                 "Write a PNG of the window after the first report, then quit");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = cli.exit(e);
+    return code == 0 ? 0 : kUsageError;
+  }
+
+  std::unique_ptr<platform::sim::SimMachine> machine;
+  try {
+    machine = platform::sim::SimMachine::FromFile(options.machine);
+  } catch (const platform::sim::MachineError& e) {
+    std::cerr << "zentrova-gui: " << e.what() << '\n';
+    return kUsageError;
+  }
+
+  QApplication app(argc, argv);
+  ui::AppState state;
+  if (options.site) net::ApplySiteSetting(state.net, *net::ReadSiteSetting(*options.site).setting);
+  if (options.offline) state.net.networkEnabled = false;
+  platform::CurlWeb web;
+  gui::MainDialog window(state.net.makerSite);
+  gui::QtView view(window);
+  int exitCode = 0;
+  {
+    ui::Dialog logic(state, *machine, web, view);
+    window.SetActions({
+        .selectEntry = [&logic](const std::string& entry) { logic.SelectEntry(entry); },
+        .clickLabel = [&logic](int id) { logic.ClickLabel(id); },
+        .clickLink = [&logic](const std::string& text) { logic.ClickLink(text); },
+        .rightClickPane = [&logic] { logic.RightClickPane(); },
+    });
+    window.show();
+    logic.Start();
+    if (options.screenshot) ScreenshotWhenIdle(logic, window, *options.screenshot, exitCode);
+    const int result = app.exec();
+    if (exitCode == 0) exitCode = result;
+    window.hide();
+    window.SetActions({});
+  }  // the running request ends before the window goes
+  return exitCode;
+}
