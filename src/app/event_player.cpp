@@ -30,19 +30,31 @@ void ClickLink(const std::string& text, ui::Dialog& dialog, const ui::ScreenReco
 
 }  // namespace
 
-void PlayEvent(const Event& event, platform::sim::SimMachine& machine, ui::Dialog& dialog,
-               ui::ScreenRecord& screen) {
+bool PlaySystemEvent(const Event& event, platform::sim::SimMachine& machine, ui::Dialog& dialog) {
   switch (event.kind) {
     case Event::Kind::kSet:
-      return machine.ApplySet(event.json);
+      machine.ApplySet(event.json);
+      return true;
     case Event::Kind::kArrive:
       machine.AddDrive(event.json);
-      return dialog.DeviceChanged(Notification(event));
+      dialog.DeviceChanged(Notification(event));
+      return true;
     case Event::Kind::kRemove:
       machine.RemoveDrive(event.letter);
-      return dialog.DeviceChanged(Notification(event));
+      dialog.DeviceChanged(Notification(event));
+      return true;
     case Event::Kind::kNotify:
-      return dialog.DeviceChanged(Notification(event));
+      dialog.DeviceChanged(Notification(event));
+      return true;
+    default:
+      return false;
+  }
+}
+
+void PlayEvent(const Event& event, platform::sim::SimMachine& machine, ui::Dialog& dialog,
+               ui::ScreenRecord& screen) {
+  if (PlaySystemEvent(event, machine, dialog)) return;
+  switch (event.kind) {
     case Event::Kind::kSelect:
       return SelectLetter(event.letter, dialog, screen);
     case Event::Kind::kClick:
@@ -51,6 +63,8 @@ void PlayEvent(const Event& event, platform::sim::SimMachine& machine, ui::Dialo
       return ClickLink(event.text, dialog, screen);
     case Event::Kind::kRightClick:
       if (event.text == "pane") dialog.RightClickPane();
+      return;
+    default:
       return;
   }
 }

@@ -15,4 +15,10 @@ namespace zentrova::app {
 void PlayEvent(const platform::sim::Event& event, platform::sim::SimMachine& machine,
                ui::Dialog& dialog, ui::ScreenRecord& screen);
 
+// The system's events alone (machine changes and device notifications),
+// for a front end whose user acts for themselves; returns false for a
+// user's event, which is left alone.
+bool PlaySystemEvent(const platform::sim::Event& event, platform::sim::SimMachine& machine,
+                     ui::Dialog& dialog);
+
 }  // namespace zentrova::app

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/event_player.h"
 #include "app/gui/main_dialog.h"
 #include "app/gui/qt_view.h"
 #include "net/site_address.h"
@@ -24,7 +25,29 @@ struct GuiOptions {
   std::optional<std::string> site;
   bool offline = false;
   std::optional<std::string> screenshot;
+  bool playEvents = false;
 };
+
+// The machine's device arrivals and removals, as hot-plug notifications:
+// one every two seconds, each once the dialog has finished the last.
+void PlayDeviceEvents(zentrova::platform::sim::SimMachine& machine, zentrova::ui::Dialog& logic,
+                      QWidget& window) {
+  auto next = std::make_shared<std::size_t>(0);
+  auto* timer = new QTimer(&window);
+  QObject::connect(timer, &QTimer::timeout, &window, [&machine, &logic, next, timer] {
+    const auto& events = machine.Events();
+    if (!logic.Idle()) return;
+    while (*next < events.size()) {
+      try {
+        if (zentrova::app::PlaySystemEvent(events[(*next)++], machine, logic)) return;
+      } catch (const zentrova::platform::sim::MachineError& e) {
+        std::cerr << "zentrova-gui: " << e.what() << '\n';
+      }
+    }
+    timer->stop();
+  });
+  timer->start(2000);
+}
 
 // Once the start-up refresh and its report are on screen, writes the
 // window's picture and ends the program.
@@ -56,6 +79,8 @@ int main(int argc, char** argv) {
   cli.add_option("--site", options.site, "Address of the maker's web service")
       ->check([](const std::string& text) { return net::ReadSiteSetting(text).error; });
   cli.add_flag("--offline", options.offline, "Send no request to the web service");
+  cli.add_flag("--play-events", options.playEvents,
+               "Deliver the machine's arrivals, removals and notifications as hot-plug events");
   cli.add_option("--screenshot", options.screenshot,
                  "Write a PNG of the window after the first report, then quit");
   try {
@@ -91,6 +116,7 @@ int main(int argc, char** argv) {
     });
     window.show();
     logic.Start();
+    if (options.playEvents) PlayDeviceEvents(*machine, logic, window);
     if (options.screenshot) ScreenshotWhenIdle(logic, window, *options.screenshot, exitCode);
     const int result = app.exec();
     if (exitCode == 0) exitCode = result;

@@ -54,7 +54,7 @@ MainDialog::MainDialog(std::string makerSite, QWidget* parent) : QDialog(parent)
   list_->setStyleSheet("QListWidget { color: rgb(0,0,255); background: white; }");
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (updatingList_ || row < 0 || !actions_.selectEntry) return;
-    actions_.selectEntry(list_->item(row)->data(Qt::UserRole).toString().toStdString());
+    actions_.selectEntry(list_->item(row)->data(Qt::UserRole).toByteArray().toStdString());
   });
 
   ClickableLabel* caption =
@@ -136,7 +136,7 @@ void MainDialog::ClearList() {
 
 void MainDialog::AddListEntry(const std::string& entry) {
   auto* item = new QListWidgetItem(Decode(entry));
-  item->setData(Qt::UserRole, QString::fromStdString(entry));
+  item->setData(Qt::UserRole, QByteArray::fromStdString(entry));
   list_->addItem(item);
 }
 
