@@ -107,7 +107,7 @@ void MainDialog::BuildBottom(const std::string& makerSite) {
   developers->setFont(small);
   developers->setGeometry(Units(135, 284, 40, 9));
   std::string host = makerSite.substr(makerSite.find("://") + 3);
-  AddLabel(ui::kSiteLabel, Std(host), Units(165, 284, 80, 9), false)->setFont(small);
+  AddLabel(ui::kSiteLabel, Std(host), Units(172, 284, 76, 9), false)->setFont(small);
   AddLabel(ui::kUpdatesLabel, Std(ui::kUpdatesText), Units(248, 284, 58, 9), false)->setFont(small);
   AddLabel(ui::kEmailLabel, "Email:    " + Std(ui::kContactAddress), Units(135, 296, 110, 9), false)
       ->setFont(small);
