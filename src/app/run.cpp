@@ -10,7 +10,9 @@
 #include "app/options.h"
 #include "app/text_output.h"
 #include "net/site_address.h"
+#include "platform/capture/recording_platform.h"
 #include "platform/curl_web.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/sim/sim_machine.h"
 #include "ui/app_state.h"
 #include "ui/dialog.h"
@@ -58,8 +60,8 @@ bool WriteTrace(const std::string& path,
 // request is waited for before the next one is given.
 class Session {
  public:
-  Session(ui::AppState& state, platform::sim::SimMachine& machine, platform::Web& web)
-      : state_(state), machine_(machine), dialog_(state, machine, web, screen_) {}
+  Session(ui::AppState& state, platform::Platform& machine, platform::Web& web)
+      : state_(state), dialog_(state, machine, web, screen_) {}
 
   StepView Start() {
     dialog_.Start();
@@ -67,8 +69,8 @@ class Session {
     return Step("start");
   }
 
-  StepView Play(const platform::sim::Event& event) {
-    PlayEvent(event, machine_, dialog_, screen_);
+  StepView Play(const platform::sim::Event& event, platform::sim::SimMachine& machine) {
+    PlayEvent(event, machine, dialog_, screen_);
     dialog_.WaitIdle();
     return Step(event.label);
   }
@@ -97,34 +99,29 @@ class Session {
   }
 
   ui::AppState& state_;
-  platform::sim::SimMachine& machine_;
   ui::ScreenRecord screen_;
   ui::Dialog dialog_;
 };
 
-}  // namespace
-
-int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  ParsedCommandLine parsed = ParseCommandLine(args);
-  if (!parsed.options) {
-    out << parsed.out;
-    err << parsed.err;
-    return parsed.exitCode;
+// Which letter is which device node and mount point on this machine.
+void PrintDriveMap(const std::vector<platform::linux_backend::DriveMapEntry>& map,
+                   std::ostream& out) {
+  for (const auto& entry : map) {
+    out << entry.letter << ": " << entry.node;
+    if (!entry.mountPoint.empty()) out << " on " << entry.mountPoint;
+    out << '\n';
   }
-  const Options& options = *parsed.options;
-  if (!options.machine) {
-    err << "zentrova: this build inspects simulated machines only; give --machine FILE\n";
-    return kUsageError;
-  }
+}
 
-  std::unique_ptr<platform::sim::SimMachine> machine;
-  try {
-    machine = platform::sim::SimMachine::FromFile(*options.machine);
-  } catch (const platform::sim::MachineError& e) {
-    err << "zentrova: " << e.what() << '\n';
-    return kUsageError;
-  }
+// The machine to inspect, and where its commands are recorded. `sim` is
+// set for a machine file, whose events are played after the start-up.
+struct Machine {
+  platform::Platform& platform;
+  const std::vector<platform::sim::CommandRecord>& commands;
+  platform::sim::SimMachine* sim = nullptr;
+};
 
+int Inspect(const Options& options, const Machine& machine, std::ostream& out, std::ostream& err) {
   ui::AppState state;
   ApplySwitches(options, state.core.switches);
   ApplyNetSettings(options, state.net);
@@ -140,11 +137,13 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   platform::CurlWeb web;
   std::vector<StepView> steps;
   {
-    Session session(state, *machine, web);
+    Session session(state, machine.platform, web);
     steps.push_back(session.Start());
     try {
-      for (const platform::sim::Event& event : machine->Events()) {
-        steps.push_back(session.Play(event));
+      if (machine.sim) {
+        for (const platform::sim::Event& event : machine.sim->Events()) {
+          steps.push_back(session.Play(event, *machine.sim));
+        }
       }
     } catch (const platform::sim::MachineError& e) {
       err << "zentrova: " << e.what() << '\n';
@@ -153,16 +152,52 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
     if (!options.json) session.PrintListAndReports(out);
   }
 
-  if (options.trace && !WriteTrace(*options.trace, machine->Commands())) {
+  if (options.trace && !WriteTrace(*options.trace, machine.commands)) {
     err << "zentrova: cannot write the trace file " << *options.trace << '\n';
   }
   if (options.json) {
     std::optional<std::string> logFile;
     if (state.core.switches.debug) logFile = ReadWholeFile(state.core.logFile.path());
-    out << OutputJson(steps, state, state.usb.devices, machine->Commands(), logFile).dump(2)
-        << '\n';
+    out << OutputJson(steps, state, state.usb.devices, machine.commands, logFile).dump(2) << '\n';
   }
   return 0;
+}
+
+// This computer, through the Linux backend.
+int InspectThisMachine(const Options& options, std::ostream& out, std::ostream& err) {
+  platform::linux_backend::LinuxPlatform system(
+      platform::linux_backend::LinuxPlatform::RootFromEnvironment());
+  system.LogicalDriveStrings();
+  // The JSON output stays alone on standard output.
+  PrintDriveMap(system.DriveMap(), options.json ? err : out);
+  if (!system.CanSendVendorCommands()) {
+    err << "zentrova: controller details need root: without CAP_SYS_RAWIO no vendor or ATA "
+           "command reaches the drives, so only what sysfs tells is listed\n";
+  }
+  platform::capture::RecordingPlatform recorder(system);
+  return Inspect(options, {recorder, recorder.Commands()}, out, err);
+}
+
+}  // namespace
+
+int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ParsedCommandLine parsed = ParseCommandLine(args);
+  if (!parsed.options) {
+    out << parsed.out;
+    err << parsed.err;
+    return parsed.exitCode;
+  }
+  const Options& options = *parsed.options;
+  if (!options.machine) return InspectThisMachine(options, out, err);
+
+  std::unique_ptr<platform::sim::SimMachine> machine;
+  try {
+    machine = platform::sim::SimMachine::FromFile(*options.machine);
+  } catch (const platform::sim::MachineError& e) {
+    err << "zentrova: " << e.what() << '\n';
+    return kUsageError;
+  }
+  return Inspect(options, {*machine, machine->Commands(), machine.get()}, out, err);
 }
 
 }  // namespace zentrova::app

@@ -1,0 +1,167 @@
+#include "platform/linux/ata_translation.h"
+
+#include <algorithm>
+
+#include "platform/request_blocks.h"
+
+namespace zentrova::platform::linux_backend {
+
+namespace ab = ata_block;
+
+namespace {
+
+// Sense data layouts.
+constexpr std::uint8_t kSenseFixedCurrent = 0x70;
+constexpr std::uint8_t kSenseFixedDeferred = 0x71;
+constexpr std::uint8_t kSenseDescriptorCurrent = 0x72;
+constexpr std::uint8_t kSenseDescriptorDeferred = 0x73;
+constexpr std::size_t kSenseResponseCodeMask = 0x7F;
+constexpr std::size_t kFixedSenseKey = 2;
+constexpr std::size_t kFixedInformation = 3;  // error, status, device, count
+constexpr std::size_t kFixedLba = 9;          // command-specific information: low, mid, high
+constexpr std::size_t kFixedAsc = 12;
+constexpr std::size_t kFixedMinLength = 14;
+constexpr std::size_t kDescSenseKey = 1;
+constexpr std::size_t kDescAsc = 2;
+constexpr std::size_t kDescAdditionalLength = 7;
+constexpr std::size_t kDescFirst = 8;
+constexpr std::uint8_t kAtaReturnDescriptor = 0x09;
+constexpr std::size_t kAtaReturnLength = 14;  // with its two header bytes
+// ATA status return descriptor offsets.
+constexpr std::size_t kRetError = 3;
+constexpr std::size_t kRetCount = 5;
+constexpr std::size_t kRetLbaLow = 7;
+constexpr std::size_t kRetLbaMid = 9;
+constexpr std::size_t kRetLbaHigh = 11;
+constexpr std::size_t kRetDevice = 12;
+constexpr std::size_t kRetStatus = 13;
+
+constexpr std::uint8_t kSenseKeyIllegalRequest = 0x05;
+constexpr std::uint8_t kAscInvalidOpcode = 0x20;
+constexpr std::uint8_t kAscInvalidField = 0x24;
+constexpr std::uint8_t kStatusReadyNoError = 0x50;  // DRDY | DSC
+
+std::uint8_t Protocol(DataDirection direction, bool dma) {
+  if (direction == DataDirection::kNone) return ata_cdb::kNonData;
+  if (dma) return ata_cdb::kDma;
+  return direction == DataDirection::kIn ? ata_cdb::kPioIn : ata_cdb::kPioOut;
+}
+
+void PlaceRegisters(SgCommand& c, std::span<const std::uint8_t> current,
+                    std::span<const std::uint8_t> previous, bool extend) {
+  constexpr std::size_t kTargets[] = {ata_cdb::kFeatures, ata_cdb::kSectorCount, ata_cdb::kLbaLow,
+                                      ata_cdb::kLbaMid, ata_cdb::kLbaHigh};
+  for (std::size_t i = 0; i < std::size(kTargets); ++i) {
+    c.cdb[kTargets[i] + 1] = current[i];
+    if (extend) c.cdb[kTargets[i]] = previous[i];
+  }
+  c.cdb[ata_cdb::kDevice] = current[5];
+  c.cdb[ata_cdb::kCommand] = current[6];
+}
+
+struct SenseKeys {
+  std::uint8_t key = 0;
+  std::uint8_t asc = 0;
+};
+
+std::optional<SenseKeys> KeysOf(std::span<const std::uint8_t> sense) {
+  if (sense.empty()) return std::nullopt;
+  const std::uint8_t code = sense[0] & kSenseResponseCodeMask;
+  if ((code == kSenseFixedCurrent || code == kSenseFixedDeferred) && sense.size() > kFixedAsc) {
+    return SenseKeys{static_cast<std::uint8_t>(sense[kFixedSenseKey] & 0x0F), sense[kFixedAsc]};
+  }
+  if ((code == kSenseDescriptorCurrent || code == kSenseDescriptorDeferred) &&
+      sense.size() > kDescAsc) {
+    return SenseKeys{static_cast<std::uint8_t>(sense[kDescSenseKey] & 0x0F), sense[kDescAsc]};
+  }
+  return std::nullopt;
+}
+
+std::optional<AtaRegisters> FromDescriptors(std::span<const std::uint8_t> sense) {
+  if (sense.size() < kDescFirst) return std::nullopt;
+  const std::size_t end = std::min(sense.size(), kDescFirst + sense[kDescAdditionalLength]);
+  std::size_t at = kDescFirst;
+  while (at + 2 <= end) {
+    const std::size_t length = 2 + sense[at + 1];
+    if (sense[at] == kAtaReturnDescriptor && length >= kAtaReturnLength && at + length <= end) {
+      const auto d = sense.subspan(at, length);
+      return AtaRegisters{d[kRetError],   d[kRetCount],  d[kRetLbaLow], d[kRetLbaMid],
+                          d[kRetLbaHigh], d[kRetDevice], d[kRetStatus]};
+    }
+    at += length;
+  }
+  return std::nullopt;
+}
+
+std::optional<AtaRegisters> FromFixed(std::span<const std::uint8_t> sense) {
+  if (sense.size() < kFixedMinLength) return std::nullopt;
+  const auto info = sense.subspan(kFixedInformation, 4);
+  const auto lba = sense.subspan(kFixedLba, 3);
+  return AtaRegisters{info[0], info[3], lba[0], lba[1], lba[2], info[2], info[1]};
+}
+
+}  // namespace
+
+std::optional<SgCommand> DecodeAtaBlock(std::span<const std::uint8_t> block,
+                                        std::size_t bufferSize) {
+  if (block.size() < ab::kSize) return std::nullopt;
+  const std::uint16_t flags = ReadLe16(block, ab::kAtaFlags);
+  const bool in = flags & ab::kFlagDataIn;
+  const bool out = flags & ab::kFlagDataOut;
+  if (in && out) return std::nullopt;
+  SgCommand c;
+  c.transferLength = ReadLe32(block, ab::kDataTransferLength);
+  if (c.transferLength > bufferSize) return std::nullopt;
+  c.direction = in ? DataDirection::kIn : out ? DataDirection::kOut : DataDirection::kNone;
+  if (c.transferLength == 0) c.direction = DataDirection::kNone;
+  if (c.direction == DataDirection::kNone) c.transferLength = 0;
+  if (c.transferLength % kAtaSectorBytes != 0) return std::nullopt;
+  c.timeoutMs = TimeoutMs(ReadLe32(block, ab::kTimeOutValue));
+
+  const bool extend = flags & kAtaFlag48Bit;
+  c.cdbLength = ata_cdb::kLength;
+  c.cdb[0] = ata_cdb::kOpcode;
+  c.cdb[ata_cdb::kProtocolByte] = static_cast<std::uint8_t>(
+      (Protocol(c.direction, flags & kAtaFlagUseDma) << 1) | (extend ? ata_cdb::kExtend : 0));
+  std::uint8_t transfer = ata_cdb::kCheckCondition;
+  if (c.direction != DataDirection::kNone) {
+    transfer |= ata_cdb::kByteBlock | ata_cdb::kLengthInSectorCount;
+    if (c.direction == DataDirection::kIn) transfer |= ata_cdb::kDirectionIn;
+  }
+  c.cdb[ata_cdb::kFlagsByte] = transfer;
+  PlaceRegisters(c, block.subspan(ab::kCurrentTaskFile, ab::kTaskFileBytes),
+                 block.subspan(ab::kPreviousTaskFile, ab::kTaskFileBytes), extend);
+  return c;
+}
+
+std::optional<AtaRegisters> RegistersFromSense(std::span<const std::uint8_t> sense) {
+  if (sense.empty()) return std::nullopt;
+  const std::uint8_t code = sense[0] & kSenseResponseCodeMask;
+  if (code == kSenseDescriptorCurrent || code == kSenseDescriptorDeferred) {
+    return FromDescriptors(sense);
+  }
+  if (code == kSenseFixedCurrent || code == kSenseFixedDeferred) return FromFixed(sense);
+  return std::nullopt;
+}
+
+bool AtaReachedDevice(const SgOutcome& outcome) {
+  if (!Completed(outcome)) return false;
+  if (outcome.scsiStatus != kScsiCheckCondition) return true;
+  const auto keys = KeysOf(outcome.sense);
+  if (!keys) return true;
+  return !(keys->key == kSenseKeyIllegalRequest &&
+           (keys->asc == kAscInvalidOpcode || keys->asc == kAscInvalidField));
+}
+
+void WriteBackAta(std::span<std::uint8_t> block, const SgOutcome& outcome) {
+  AtaRegisters registers{};
+  if (const auto returned = RegistersFromSense(outcome.sense)) {
+    registers = *returned;
+  } else {
+    std::copy_n(block.begin() + ab::kCurrentTaskFile, registers.size(), registers.begin());
+    registers[6] = kStatusReadyNoError;
+  }
+  std::copy(registers.begin(), registers.end(), block.begin() + ab::kCurrentTaskFile);
+}
+
+}  // namespace zentrova::platform::linux_backend

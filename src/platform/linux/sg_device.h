@@ -1,0 +1,38 @@
+#pragma once
+// An open device node and the SG_IO request on it.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/linux/scsi_translation.h"
+
+namespace zentrova::platform::linux_backend {
+
+// A device node opened read-only, non-blocking and close-on-exec: a
+// read-write open can spin up a sleeping disk when it is closed, and SG_IO
+// needs no more.
+class DeviceNode {
+ public:
+  DeviceNode() = default;
+  explicit DeviceNode(const std::string& path);
+  ~DeviceNode();
+  DeviceNode(DeviceNode&& other) noexcept;
+  DeviceNode& operator=(DeviceNode&& other) noexcept;
+  DeviceNode(const DeviceNode&) = delete;
+  DeviceNode& operator=(const DeviceNode&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Sends one command; nothing when the ioctl itself fails. `buffer` must
+// hold at least command.transferLength bytes.
+std::optional<SgOutcome> SendSgIo(const DeviceNode& node, const SgCommand& command,
+                                  std::span<std::uint8_t> buffer);
+
+}  // namespace zentrova::platform::linux_backend

@@ -1,0 +1,40 @@
+#include "platform/linux/usb_device_info.h"
+
+#include "platform/linux/block_inventory.h"
+#include "platform/request_blocks.h"
+
+namespace zentrova::platform::linux_backend {
+
+namespace udd = usb_device_descriptor;
+
+std::optional<UsbDeviceInfo> ReadUsbDevice(DeviceView& view, const SysDevice& device) {
+  auto descriptors = view.BinaryAttribute(device, "descriptors");
+  if (!descriptors || descriptors->size() < udd::kLength) return std::nullopt;
+  UsbDeviceInfo info;
+  info.device = device;
+  info.descriptors = std::move(*descriptors);
+  const std::span<const std::uint8_t> d(info.descriptors);
+  info.bcdUsb = ReadLe16(d, udd::kBcdUsb);
+  info.vid = ReadLe16(d, udd::kIdVendor);
+  info.pid = ReadLe16(d, udd::kIdProduct);
+  info.isHub = d[udd::kDeviceClass] == udd::kHubClass;
+  info.isRootHub = device.sysname.starts_with("usb");
+  info.bus = static_cast<std::uint32_t>(NumberAttribute(view, device, "busnum").value_or(0));
+  info.ports = static_cast<std::uint32_t>(NumberAttribute(view, device, "maxchild").value_or(0));
+  info.serial = view.Attribute(device, "serial");
+  const auto interfaces = view.Attribute(device, "bNumInterfaces");
+  if (interfaces) {
+    try {
+      info.interfaceCount = static_cast<std::uint32_t>(std::stoul(*interfaces));
+    } catch (const std::exception&) {
+    }
+  }
+  return info;
+}
+
+std::string ChildName(const UsbDeviceInfo& hub, std::uint32_t port) {
+  if (hub.isRootHub) return std::to_string(hub.bus) + "-" + std::to_string(port);
+  return hub.device.sysname + "." + std::to_string(port);
+}
+
+}  // namespace zentrova::platform::linux_backend

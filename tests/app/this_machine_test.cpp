@@ -1,0 +1,51 @@
+// The command line without --machine: this computer through the Linux
+// backend, here a captured device tree given by ZENTROVA_SYSROOT.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/run.h"
+#include "support/fake_sysfs_tree.h"
+
+namespace zentrova::app {
+namespace {
+
+class SysrootFromTree {
+ public:
+  explicit SysrootFromTree(const std::string& root) {
+    ::setenv("ZENTROVA_SYSROOT", root.c_str(), 1);
+  }
+  ~SysrootFromTree() { ::unsetenv("ZENTROVA_SYSROOT"); }
+};
+
+TEST(ThisMachine, PrintsTheDriveMapThenTheRowsOfEveryVolume) {
+  testing::FakeTree tree;
+  testing::AddUsbFlashBehindHub(tree);
+  testing::AddSataSsdOnAhci(tree);
+  SysrootFromTree sysroot(tree.root());
+
+  std::ostringstream out, err;
+  ASSERT_EQ(RunZentrova({"--json"}, out, err), 0) << err.str();
+  EXPECT_NE(err.str().find("C: /dev/sdb1 on /media/user/USB DISK\nD: /dev/sda1\nE: /dev/sda2\n"),
+            std::string::npos)
+      << err.str();
+  const auto result = nlohmann::json::parse(out.str());
+  const auto& usbRow = result["table"]["67"];
+  EXPECT_EQ(usbRow[0], "C");
+  EXPECT_EQ(usbRow[4], "USB DISK");  // product text of the descriptor, trimmed
+  EXPECT_EQ(usbRow[6], "SMI");
+  EXPECT_EQ(usbRow[1], "090C");  // VID from the parent's instance ID
+  EXPECT_EQ(usbRow[3], "AA00000000000489");
+  EXPECT_TRUE(result["table"].contains("68"));
+  EXPECT_TRUE(result["table"].contains("69"));
+
+  std::ostringstream textOut, textErr;
+  ASSERT_EQ(RunZentrova({}, textOut, textErr), 0);
+  EXPECT_TRUE(textOut.str().starts_with("C: /dev/sdb1 on /media/user/USB DISK\n")) << textOut.str();
+}
+
+}  // namespace
+}  // namespace zentrova::app

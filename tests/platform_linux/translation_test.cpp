@@ -1,0 +1,229 @@
+// The 80-byte and 40-byte request blocks as SG_IO commands, and what comes
+// back written into the blocks.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/linux/ata_translation.h"
+#include "platform/linux/scsi_translation.h"
+#include "platform/request_blocks.h"
+
+namespace zentrova::platform::linux_backend {
+namespace {
+
+namespace sb = scsi_block;
+namespace ab = ata_block;
+
+constexpr std::size_t kBuffer = 65546;
+
+std::vector<std::uint8_t> ScsiBlock(std::vector<std::uint8_t> cdb, std::uint8_t dataIn,
+                                    std::uint32_t length, std::uint32_t seconds = 10) {
+  std::vector<std::uint8_t> b(sb::kSize, 0);
+  WriteLe16(b, sb::kLength, sb::kHeaderLength);
+  b[sb::kCdbLength] = static_cast<std::uint8_t>(cdb.size());
+  b[sb::kSenseInfoLength] = 24;
+  b[sb::kDataIn] = dataIn;
+  WriteLe32(b, sb::kDataTransferLength, length);
+  WriteLe32(b, sb::kTimeOutValue, seconds);
+  WriteLe32(b, sb::kSenseInfoOffset, sb::kSenseArea);
+  std::copy(cdb.begin(), cdb.end(), b.begin() + sb::kCdb);
+  return b;
+}
+
+std::vector<std::uint8_t> AtaBlock(std::uint16_t flags, std::uint32_t length,
+                                   std::vector<std::uint8_t> taskFile,
+                                   std::vector<std::uint8_t> previous = {}) {
+  std::vector<std::uint8_t> b(ab::kSize, 0);
+  WriteLe16(b, ab::kLength, ab::kSize);
+  WriteLe16(b, ab::kAtaFlags, flags);
+  WriteLe32(b, ab::kDataTransferLength, length);
+  WriteLe32(b, ab::kTimeOutValue, 3);
+  std::copy(taskFile.begin(), taskFile.end(), b.begin() + ab::kCurrentTaskFile);
+  std::copy(previous.begin(), previous.end(), b.begin() + ab::kPreviousTaskFile);
+  return b;
+}
+
+TEST(ScsiTranslation, DirectionLengthAndTimeout) {
+  struct Case {
+    std::uint8_t dataIn;
+    std::uint32_t length;
+    DataDirection direction;
+    std::uint32_t sgLength;
+  };
+  for (const Case& c : {Case{sb::kDataInDirection, 1024, DataDirection::kIn, 1024},
+                        Case{sb::kDataOut, 512, DataDirection::kOut, 512},
+                        Case{sb::kNoData, 512, DataDirection::kNone, 0},
+                        Case{sb::kDataInDirection, 0, DataDirection::kNone, 0}}) {
+    const auto command =
+        DecodeScsiBlock(ScsiBlock({0x06, 0x05, 0, 0, 0, 0}, c.dataIn, c.length), kBuffer);
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->direction, c.direction) << int(c.dataIn) << " " << c.length;
+    EXPECT_EQ(command->transferLength, c.sgLength);
+    EXPECT_EQ(command->cdbLength, 6);
+    EXPECT_EQ(command->cdb[1], 0x05);
+    EXPECT_EQ(command->timeoutMs, 10000u);
+  }
+}
+
+TEST(ScsiTranslation, RefusesBlocksItCannotSendSafely) {
+  EXPECT_FALSE(DecodeScsiBlock(ScsiBlock({0x12, 0, 0, 0, 36}, sb::kDataInDirection, 36), kBuffer));
+  EXPECT_FALSE(DecodeScsiBlock(ScsiBlock({0x12, 0, 0, 0, 36, 0}, 3, 36), kBuffer));
+  // A transfer longer than the buffer would let the device write past it.
+  EXPECT_FALSE(DecodeScsiBlock(ScsiBlock({0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0}, 1, 4096), 512));
+  EXPECT_FALSE(DecodeScsiBlock(std::vector<std::uint8_t>(40, 0), kBuffer));
+  EXPECT_EQ(TimeoutMs(0xFFFFFFFF), 0xFFFFFFFFu);
+}
+
+TEST(ScsiTranslation, CompletedTellsAdapterFailuresFromDeviceStatus) {
+  struct Case {
+    std::uint16_t host, driver;
+    bool completed;
+  };
+  for (const Case& c :
+       {Case{0, 0, true}, Case{0, kDriverSense, true}, Case{1, 0, false}, Case{2, 0, false},
+        Case{3, 0, false}, Case{8, 0, false}, Case{0, 0x06, false}, Case{0, 0x04, false}}) {
+    SgOutcome o;
+    o.hostStatus = c.host;
+    o.driverStatus = c.driver;
+    o.scsiStatus = kScsiCheckCondition;
+    EXPECT_EQ(Completed(o), c.completed) << c.host << "/" << c.driver;
+  }
+}
+
+TEST(ScsiTranslation, WriteBackReportsTransferredStatusAndSense) {
+  auto block = ScsiBlock({0x06, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, sb::kDataInDirection, 512);
+  const auto command = DecodeScsiBlock(block, kBuffer);
+  ASSERT_TRUE(command);
+  SgOutcome o;
+  o.scsiStatus = kScsiCheckCondition;
+  o.residual = 476;
+  o.sense = std::vector<std::uint8_t>(40, 0xAB);  // more than the block asked for
+  o.sense[0] = 0x70;
+  WriteBackScsi(block, *command, o);
+  EXPECT_EQ(ReadLe32(block, sb::kDataTransferLength), 36u);
+  EXPECT_EQ(block[sb::kScsiStatus], kScsiCheckCondition);
+  EXPECT_EQ(block[sb::kSenseArea], 0x70);
+  EXPECT_EQ(block[sb::kSenseArea + 23], 0xAB);
+  EXPECT_EQ(block[sb::kSenseArea + 24], 0x00);
+  EXPECT_EQ(block[sb::kSenseInfoLength], 24);
+
+  o.residual = 9999;  // a device claiming more than was asked
+  WriteBackScsi(block, *command, o);
+  EXPECT_EQ(ReadLe32(block, sb::kDataTransferLength), 0u);
+}
+
+TEST(AtaTranslation, CdbFieldsAgreeWithTheTransfer) {
+  struct Case {
+    const char* name;
+    std::uint16_t flags;
+    std::uint32_t length;
+    std::vector<std::uint8_t> taskFile;
+    std::vector<std::uint8_t> cdb;
+    DataDirection direction;
+  };
+  const Case cases[] = {
+      {"identify",
+       ab::kFlagDataIn,
+       512,
+       {0, 0, 0, 0, 0, 0xA0, 0xEC},
+       {0x85, 0x08, 0x2E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xA0, 0xEC, 0},
+       DataDirection::kIn},
+      {"smart write log",
+       ab::kFlagDataOut,
+       512,
+       {0xD6, 1, 0xE0, 0x4F, 0xC2, 0xA0, 0xB0},
+       {0x85, 0x0A, 0x26, 0, 0xD6, 0, 1, 0, 0xE0, 0, 0x4F, 0, 0xC2, 0xA0, 0xB0, 0},
+       DataDirection::kOut},
+      {"non-data",
+       0,
+       512,
+       {0xDA, 0, 0, 0x4F, 0xC2, 0xA0, 0xB0},
+       {0x85, 0x06, 0x20, 0, 0xDA, 0, 0, 0, 0, 0, 0x4F, 0, 0xC2, 0xA0, 0xB0, 0},
+       DataDirection::kNone},
+  };
+  for (const Case& c : cases) {
+    const auto command = DecodeAtaBlock(AtaBlock(c.flags, c.length, c.taskFile), kBuffer);
+    ASSERT_TRUE(command) << c.name;
+    EXPECT_EQ(std::vector<std::uint8_t>(command->cdb.begin(), command->cdb.end()), c.cdb) << c.name;
+    EXPECT_EQ(command->cdbLength, 16) << c.name;
+    EXPECT_EQ(command->direction, c.direction) << c.name;
+    EXPECT_EQ(command->transferLength, c.direction == DataDirection::kNone ? 0u : c.length);
+    EXPECT_EQ(command->timeoutMs, 3000u);
+  }
+}
+
+TEST(AtaTranslation, ExtendedCommandsCarryThePreviousTaskFile) {
+  const auto command =
+      DecodeAtaBlock(AtaBlock(ab::kFlagDataIn | kAtaFlag48Bit, 512, {0, 1, 0x10, 0, 0, 0x40, 0x25},
+                              {0, 0, 0x20, 0x30, 0x40}),
+                     kBuffer);
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->cdb[1], 0x09);  // PIO in, extend
+  EXPECT_EQ(command->cdb[7], 0x20);
+  EXPECT_EQ(command->cdb[8], 0x10);
+  EXPECT_EQ(command->cdb[11], 0x40);
+}
+
+TEST(AtaTranslation, RefusesInconsistentBlocks) {
+  EXPECT_FALSE(DecodeAtaBlock(AtaBlock(ab::kFlagDataIn | ab::kFlagDataOut, 512, {}), kBuffer));
+  EXPECT_FALSE(DecodeAtaBlock(AtaBlock(ab::kFlagDataIn, 500, {}), kBuffer));
+  EXPECT_FALSE(DecodeAtaBlock(AtaBlock(ab::kFlagDataIn, 1024, {}), 512));
+}
+
+TEST(AtaTranslation, RegistersFromBothSenseFormats) {
+  // Descriptor format: an unrelated descriptor, then the ATA status return.
+  const std::vector<std::uint8_t> descriptor = {
+      0x72, 0x01, 0x00, 0x1D, 0, 0,    0, 18,  // header: 18 bytes of descriptors
+      0x02, 0x02, 0,    0,                     // another descriptor
+      0x09, 0x0C, 0x00, 0x04, 0, 0x01, 0, 0x11, 0, 0x22, 0, 0x33, 0x40, 0x51};
+  EXPECT_EQ(RegistersFromSense(descriptor),
+            (AtaRegisters{0x04, 0x01, 0x11, 0x22, 0x33, 0x40, 0x51}));
+
+  std::vector<std::uint8_t> fixed(18, 0);
+  fixed[0] = 0x70;
+  fixed[3] = 0x04, fixed[4] = 0x51, fixed[5] = 0x40, fixed[6] = 0x01;
+  fixed[9] = 0x11, fixed[10] = 0x22, fixed[11] = 0x33;
+  EXPECT_EQ(RegistersFromSense(fixed), (AtaRegisters{0x04, 0x01, 0x11, 0x22, 0x33, 0x40, 0x51}));
+
+  // A descriptor that claims more bytes than there are is not read.
+  auto cut = descriptor;
+  cut.resize(20);
+  EXPECT_FALSE(RegistersFromSense(cut));
+  EXPECT_FALSE(RegistersFromSense(std::vector<std::uint8_t>{0x72, 0x01}));
+  EXPECT_FALSE(RegistersFromSense({}));
+}
+
+TEST(AtaTranslation, AdapterWithoutPassThroughFailsTheRequest) {
+  SgOutcome refused;
+  refused.scsiStatus = kScsiCheckCondition;
+  refused.sense = {0x70, 0, 0x05, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x20, 0x00};
+  EXPECT_FALSE(AtaReachedDevice(refused));
+
+  SgOutcome aborted = refused;  // the device aborted the command: it got there
+  aborted.sense[2] = 0x0B;
+  aborted.sense[12] = 0x00;
+  EXPECT_TRUE(AtaReachedDevice(aborted));
+
+  SgOutcome noConnect;
+  noConnect.hostStatus = 1;
+  EXPECT_FALSE(AtaReachedDevice(noConnect));
+}
+
+TEST(AtaTranslation, WriteBackPutsTheStatusInTheCommandByte) {
+  auto block = AtaBlock(ab::kFlagDataIn, 512, {0, 0, 0, 0, 0, 0xA0, 0xEC});
+  SgOutcome o;
+  o.sense = {0x72, 0x01, 0, 0x1D, 0, 0, 0, 14, 0x09, 0x0C, 0,
+             0x04, 0,    0, 0,    0, 0, 0, 0,  0,    0xA0, 0x51};
+  WriteBackAta(block, o);
+  EXPECT_EQ(block[ab::kCommandByte], 0x51);
+  EXPECT_EQ(block[ab::kCurrentTaskFile], 0x04);
+
+  auto plain = AtaBlock(ab::kFlagDataIn, 512, {0, 0, 0, 0, 0, 0xA0, 0xFF});
+  WriteBackAta(plain, SgOutcome{});
+  EXPECT_EQ(plain[ab::kCommandByte], 0x50);  // ready, no error
+  EXPECT_EQ(plain[ab::kCurrentTaskFile + 5], 0xA0);
+}
+
+}  // namespace
+}  // namespace zentrova::platform::linux_backend
