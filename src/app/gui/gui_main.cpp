@@ -3,15 +3,19 @@
 #include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QTimer>
+#include <atomic>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "app/event_player.h"
 #include "app/gui/main_dialog.h"
 #include "app/gui/qt_view.h"
 #include "net/site_address.h"
 #include "platform/curl_web.h"
+#include "platform/linux/hotplug_monitor.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/sim/sim_machine.h"
 #include "ui/app_state.h"
 #include "ui/dialog.h"
@@ -21,7 +25,7 @@ namespace {
 constexpr int kUsageError = 2;
 
 struct GuiOptions {
-  std::string machine;
+  std::optional<std::string> machine;
   std::optional<std::string> site;
   bool offline = false;
   std::optional<std::string> screenshot;
@@ -67,14 +71,38 @@ void ScreenshotWhenIdle(const zentrova::ui::Dialog& logic, zentrova::gui::MainDi
   timer->start(50);
 }
 
+// Hands this computer's device notifications to the dialog, from its own
+// thread, until it is stopped.
+class HotplugFollower {
+ public:
+  HotplugFollower(zentrova::platform::DeviceNotifier& notifier, zentrova::ui::Dialog& logic)
+      : thread_([this, &notifier, &logic] {
+          while (!stop_) {
+            for (const auto& n : notifier.Wait(250)) {
+              logic.DeviceChanged({n.event, n.deviceType, n.unitMask, n.flags});
+            }
+          }
+        }) {}
+  ~HotplugFollower() {
+    stop_ = true;
+    thread_.join();
+  }
+  HotplugFollower(const HotplugFollower&) = delete;
+  HotplugFollower& operator=(const HotplugFollower&) = delete;
+
+ private:
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace zentrova;
   GuiOptions options;
   CLI::App cli("Zentrova: the dialog.", "zentrova-gui");
-  cli.add_option("--machine", options.machine, "Inspect a simulated machine file")
-      ->required()
+  cli.add_option("--machine", options.machine,
+                 "Inspect a simulated machine file instead of this computer")
       ->check(CLI::ExistingFile);
   cli.add_option("--site", options.site, "Address of the maker's web service")
       ->check([](const std::string& text) { return net::ReadSiteSetting(text).error; });
@@ -91,12 +119,19 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<platform::sim::SimMachine> machine;
-  try {
-    machine = platform::sim::SimMachine::FromFile(options.machine);
-  } catch (const platform::sim::MachineError& e) {
-    std::cerr << "zentrova-gui: " << e.what() << '\n';
-    return kUsageError;
+  std::unique_ptr<platform::linux_backend::LinuxPlatform> system;
+  if (options.machine) {
+    try {
+      machine = platform::sim::SimMachine::FromFile(*options.machine);
+    } catch (const platform::sim::MachineError& e) {
+      std::cerr << "zentrova-gui: " << e.what() << '\n';
+      return kUsageError;
+    }
+  } else {
+    system = std::make_unique<platform::linux_backend::LinuxPlatform>(
+        platform::linux_backend::LinuxPlatform::RootFromEnvironment());
   }
+  platform::Platform& inspected = machine ? static_cast<platform::Platform&>(*machine) : *system;
 
   QApplication app(argc, argv);
   ui::AppState state;
@@ -107,7 +142,7 @@ int main(int argc, char** argv) {
   gui::QtView view(window);
   int exitCode = 0;
   {
-    ui::Dialog logic(state, *machine, web, view);
+    ui::Dialog logic(state, inspected, web, view);
     window.SetActions({
         .selectEntry = [&logic](const std::string& entry) { logic.SelectEntry(entry); },
         .clickLabel = [&logic](int id) { logic.ClickLabel(id); },
@@ -116,12 +151,24 @@ int main(int argc, char** argv) {
     });
     window.show();
     logic.Start();
-    if (options.playEvents) PlayDeviceEvents(*machine, logic, window);
+    if (options.playEvents && machine) PlayDeviceEvents(*machine, logic, window);
+    // The monitor lists the drives on its own thread, so it gets its own
+    // view of the system: the refresh worker owns `system`.
+    std::unique_ptr<platform::linux_backend::LinuxPlatform> watched;
+    std::unique_ptr<platform::linux_backend::HotplugMonitor> monitor;
+    std::unique_ptr<HotplugFollower> follower;
+    if (system) {
+      watched = std::make_unique<platform::linux_backend::LinuxPlatform>(
+          platform::linux_backend::LinuxPlatform::RootFromEnvironment());
+      monitor = std::make_unique<platform::linux_backend::HotplugMonitor>(*watched);
+      if (monitor->Active()) follower = std::make_unique<HotplugFollower>(*monitor, logic);
+    }
     if (options.screenshot) ScreenshotWhenIdle(logic, window, *options.screenshot, exitCode);
     const int result = app.exec();
     if (exitCode == 0) exitCode = result;
     window.hide();
     window.SetActions({});
+    follower.reset();
   }  // the running request ends before the window goes
   return exitCode;
 }
