@@ -40,6 +40,40 @@ json CommandJson(const platform::sim::CommandRecord& r) {
 }
 
 namespace {
+
+json TextList(const std::vector<std::string>& texts) {
+  json list = json::array();
+  for (const std::string& text : texts) list.push_back(ByteText(text));
+  return list;
+}
+
+json LabelsJson(const std::map<int, ui::LabelRecord>& labels) {
+  json out = json::object();
+  for (const auto& [id, label] : labels) {
+    const bool hideable = id == ui::kRemoveLabel || id == ui::kReportLabel;
+    out[std::to_string(id)] = hideable
+                                  ? json{{"text", ByteText(label.text)}, {"visible", label.visible}}
+                                  : ByteText(label.text);
+  }
+  return out;
+}
+
+json MessageBoxesJson(const std::vector<ui::MessageBoxRecord>& boxes) {
+  json out = json::array();
+  for (const ui::MessageBoxRecord& box : boxes) {
+    const char* icon = box.icon == ui::MessageIcon::kWarning ? "warning" : "information";
+    out.push_back(
+        {{"text", ByteText(box.text)}, {"caption", ByteText(box.caption)}, {"icon", icon}});
+  }
+  return out;
+}
+
+json EjectedJson(const std::vector<char>& letters) {
+  json out = json::array();
+  for (char letter : letters) out.push_back(std::string(1, letter));
+  return out;
+}
+
 json TableJson(const core::DriveTable& table) {
   json rows = json::object();
   for (std::size_t i = 0; i < core::kRowCount; ++i) {
@@ -53,18 +87,33 @@ json TableJson(const core::DriveTable& table) {
 }
 }  // namespace
 
+json StepJson(const StepView& step) {
+  const ui::Screen& screen = step.screen;
+  json j;
+  j["after"] = step.after;
+  j["list"] = TextList(screen.list);
+  j["selected"] = screen.selected < 0 ? json(nullptr) : json(screen.selected);
+  j["labels"] = LabelsJson(screen.labels);
+  j["pane"] = ByteText(screen.pane);
+  j["links"] = TextList(step.links);
+  j["report"] = ByteText(step.report);
+  j["statusLog"] = ByteText(step.statusLog);
+  j["messageBoxes"] = MessageBoxesJson(step.effects.messageBoxes);
+  j["opened"] = TextList(step.effects.opened);
+  j["clipboard"] = step.effects.clipboard ? ByteText(*step.effects.clipboard) : json(nullptr);
+  j["ejected"] = EjectedJson(step.effects.ejected);
+  return j;
+}
+
 json OutputJson(const std::vector<StepView>& steps, const ui::AppState& state,
                 const std::vector<std::string>& usbDevices,
                 const std::vector<platform::sim::CommandRecord>& commands,
                 const std::optional<std::string>& logFile) {
   json out;
   out["steps"] = json::array();
-  for (const StepView& step : steps) {
-    out["steps"].push_back({{"after", step.after}, {"statusLog", ByteText(step.statusLog)}});
-  }
+  for (const StepView& step : steps) out["steps"].push_back(StepJson(step));
   out["table"] = TableJson(state.core.table);
-  out["usbDevices"] = json::array();
-  for (const std::string& record : usbDevices) out["usbDevices"].push_back(ByteText(record));
+  out["usbDevices"] = TextList(usbDevices);
   out["commands"] = json::array();
   for (const auto& record : commands) out["commands"].push_back(CommandJson(record));
   out["logFile"] = logFile ? ByteText(*logFile) : json(nullptr);

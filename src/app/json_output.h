@@ -8,6 +8,7 @@
 
 #include "platform/sim/sim_machine.h"
 #include "ui/app_state.h"
+#include "ui/screen_record.h"
 
 namespace zentrova::app {
 
@@ -18,11 +19,18 @@ nlohmann::json ByteText(const std::string& text);
 // One pass-through request record.
 nlohmann::json CommandJson(const platform::sim::CommandRecord& record);
 
-// What the screen shows after one step (the start-up refresh or an event).
+// What the screen shows after one step (the start-up refresh or an event),
+// and what the step caused.
 struct StepView {
   std::string after;
+  ui::Screen screen;
+  std::vector<std::string> links;  // the texts of the report's links
+  std::string report;              // the current report text
   std::string statusLog;
+  ui::StepEffects effects;
 };
+
+nlohmann::json StepJson(const StepView& step);
 
 nlohmann::json OutputJson(const std::vector<StepView>& steps, const ui::AppState& state,
                           const std::vector<std::string>& usbDevices,

@@ -6,18 +6,19 @@
 #include <memory>
 #include <optional>
 
+#include "app/event_player.h"
 #include "app/json_output.h"
 #include "app/options.h"
 #include "app/text_output.h"
-#include "ata/grouping.h"
 #include "net/site_address.h"
 #include "platform/capture/recording_platform.h"
+#include "platform/curl_web.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/sim/sim_machine.h"
 #include "probes/program_images.h"
 #include "ui/app_state.h"
-#include "ui/scan_steps.h"
-#include "usb/usb_walk.h"
+#include "ui/dialog.h"
+#include "ui/screen_record.h"
 
 namespace zentrova::app {
 
@@ -57,6 +58,53 @@ bool WriteTrace(const std::string& path,
   return static_cast<bool>(trace);
 }
 
+// The dialog over a screen record, as the command line runs it: every
+// request is waited for before the next one is given.
+class Session {
+ public:
+  Session(ui::AppState& state, platform::Platform& machine, platform::Web& web)
+      : state_(state), dialog_(state, machine, web, screen_) {}
+
+  StepView Start() {
+    dialog_.Start();
+    dialog_.WaitIdle();
+    return Step("start");
+  }
+
+  StepView Play(const platform::sim::Event& event, platform::sim::SimMachine& machine) {
+    PlayEvent(event, machine, dialog_, screen_);
+    dialog_.WaitIdle();
+    return Step(event.label);
+  }
+
+  // Each entry's report, as if the user selected the entries in turn.
+  void PrintListAndReports(std::ostream& out) {
+    const ui::Screen shown = screen_.screen();
+    PrintDeviceList(shown.labels.at(ui::kListCaption).text, shown.list, out);
+    if (shown.list.empty()) out << '\n' << TerminalText(shown.pane) << '\n';
+    for (std::size_t i = 0; i < shown.list.size(); ++i) {
+      screen_.UserSelects(static_cast<int>(i));
+      dialog_.SelectEntry(shown.list[i]);
+      dialog_.WaitIdle();
+      PrintReport(shown.list[i], screen_.screen().pane, out);
+    }
+  }
+
+ private:
+  StepView Step(const std::string& after) {
+    return {after,
+            screen_.screen(),
+            screen_.LinkTexts(),
+            state_.ui.currentReport.Get(),
+            state_.core.statusLog.text(),
+            screen_.TakeEffects()};
+  }
+
+  ui::AppState& state_;
+  ui::ScreenRecord screen_;
+  ui::Dialog dialog_;
+};
+
 // Which letter is which device node and mount point on this machine.
 void PrintDriveMap(const std::vector<platform::linux_backend::DriveMapEntry>& map,
                    std::ostream& out) {
@@ -67,25 +115,8 @@ void PrintDriveMap(const std::vector<platform::linux_backend::DriveMapEntry>& ma
   }
 }
 
-int Inspect(const Options& options, platform::Platform& machine,
-            const std::vector<platform::sim::CommandRecord>& commands, std::ostream& out,
-            std::ostream& err);
-
-// This computer, through the Linux backend.
-int InspectThisMachine(const Options& options, std::ostream& out, std::ostream& err) {
-  platform::linux_backend::LinuxPlatform system(
-      platform::linux_backend::LinuxPlatform::RootFromEnvironment());
-  system.LogicalDriveStrings();
-  // The JSON output stays alone on standard output.
-  PrintDriveMap(system.DriveMap(), options.json ? err : out);
-  if (!system.CanSendVendorCommands()) {
-    err << "zentrova: controller details need root: without CAP_SYS_RAWIO no vendor or ATA "
-           "command reaches the drives, so only what sysfs tells is listed\n";
-  }
-  platform::capture::RecordingPlatform recorder(system);
-  return Inspect(options, recorder, recorder.Commands(), out, err);
-}
-
+// The machine to inspect, and where its commands are recorded. `sim` is
+// set for a machine file, whose events are played after the start-up.
 // The folder of the controller program images: --images, else the
 // ZENTROVA_IMAGES environment variable; none when neither is given.
 std::optional<std::string> ImagesFolder(const Options& options) {
@@ -104,6 +135,71 @@ void LoadProgramImages(const Options& options, probes::ImageSet& images, std::os
     err << "zentrova: warning: " << problem << '\n';
   }
 }
+
+struct Machine {
+  platform::Platform& platform;
+  const std::vector<platform::sim::CommandRecord>& commands;
+  platform::sim::SimMachine* sim = nullptr;
+};
+
+int Inspect(const Options& options, const Machine& machine, std::ostream& out, std::ostream& err) {
+  ui::AppState state;
+  ApplySwitches(options, state.core.switches);
+  ApplyNetSettings(options, state.net);
+  LoadProgramImages(options, state.images, err);
+  if (options.verbose) {
+    state.core.diagnostics.SetWriter([&err](std::string_view line) {
+      err << line;
+      if (!line.ends_with('\n')) err << '\n';
+    });
+  }
+  // A debug run starts the log file afresh with one line break.
+  if (state.core.switches.debug) state.core.logFile.Append("", 0);
+
+  platform::CurlWeb web;
+  std::vector<StepView> steps;
+  {
+    Session session(state, machine.platform, web);
+    steps.push_back(session.Start());
+    try {
+      if (machine.sim) {
+        for (const platform::sim::Event& event : machine.sim->Events()) {
+          steps.push_back(session.Play(event, *machine.sim));
+        }
+      }
+    } catch (const platform::sim::MachineError& e) {
+      err << "zentrova: " << e.what() << '\n';
+      return kUsageError;
+    }
+    if (!options.json) session.PrintListAndReports(out);
+  }
+
+  if (options.trace && !WriteTrace(*options.trace, machine.commands)) {
+    err << "zentrova: cannot write the trace file " << *options.trace << '\n';
+  }
+  if (options.json) {
+    std::optional<std::string> logFile;
+    if (state.core.switches.debug) logFile = ReadWholeFile(state.core.logFile.path());
+    out << OutputJson(steps, state, state.usb.devices, machine.commands, logFile).dump(2) << '\n';
+  }
+  return 0;
+}
+
+// This computer, through the Linux backend.
+int InspectThisMachine(const Options& options, std::ostream& out, std::ostream& err) {
+  platform::linux_backend::LinuxPlatform system(
+      platform::linux_backend::LinuxPlatform::RootFromEnvironment());
+  system.LogicalDriveStrings();
+  // The JSON output stays alone on standard output.
+  PrintDriveMap(system.DriveMap(), options.json ? err : out);
+  if (!system.CanSendVendorCommands()) {
+    err << "zentrova: controller details need root: without CAP_SYS_RAWIO no vendor or ATA "
+           "command reaches the drives, so only what sysfs tells is listed\n";
+  }
+  platform::capture::RecordingPlatform recorder(system);
+  return Inspect(options, {recorder, recorder.Commands()}, out, err);
+}
+
 
 }  // namespace
 
@@ -124,48 +220,7 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
     err << "zentrova: " << e.what() << '\n';
     return kUsageError;
   }
-  return Inspect(options, *machine, machine->Commands(), out, err);
+  return Inspect(options, {*machine, machine->Commands(), machine.get()}, out, err);
 }
-
-namespace {
-
-int Inspect(const Options& options, platform::Platform& machine,
-            const std::vector<platform::sim::CommandRecord>& commands, std::ostream& out,
-            std::ostream& err) {
-  ui::AppState state;
-  ApplySwitches(options, state.core.switches);
-  ApplyNetSettings(options, state.net);
-  LoadProgramImages(options, state.images, err);
-  if (options.verbose) {
-    state.core.diagnostics.SetWriter([&err](std::string_view line) {
-      err << line;
-      if (!line.ends_with('\n')) err << '\n';
-    });
-  }
-  // A debug run starts the log file afresh with one line break.
-  if (state.core.switches.debug) state.core.logFile.Append("", 0);
-
-  state.core.statusLog.Empty();
-  ui::ScanDrives(state, machine);
-  ata::GroupDriveRows(state.core.table, machine);
-  const std::vector<std::string> usbDevices =
-      usb::WalkUsbDevices(state.usb, machine, state.core.diagnostics);
-  std::vector<StepView> steps{{"start", state.core.statusLog.text()}};
-
-  if (options.trace && !WriteTrace(*options.trace, commands)) {
-    err << "zentrova: cannot write the trace file " << *options.trace << '\n';
-  }
-  if (options.json) {
-    std::optional<std::string> logFile;
-    if (state.core.switches.debug) logFile = ReadWholeFile(state.core.logFile.path());
-    out << OutputJson(steps, state, usbDevices, commands, logFile).dump(2) << '\n';
-  } else {
-    PrintTable(state.core.table, out);
-    PrintStatusLog(state.core.statusLog.text(), out);
-  }
-  return 0;
-}
-
-}  // namespace
 
 }  // namespace zentrova::app

@@ -1,15 +1,21 @@
 #pragma once
-// The human-readable output of `zentrova`.
+// The human-readable output of `zentrova`: the device list and the
+// reports as the dialog shows them, decoded from GBK, with plain line
+// ends.
 
 #include <ostream>
 #include <string>
-
-#include "core/drive_table.h"
+#include <vector>
 
 namespace zentrova::app {
 
-// Every row in use: the drive letter, then each non-empty field by name.
-void PrintTable(const core::DriveTable& table, std::ostream& out);
-void PrintStatusLog(const std::string& log, std::ostream& out);
+// The caption and the entries of the device list.
+void PrintDeviceList(const std::string& caption, const std::vector<std::string>& entries,
+                     std::ostream& out);
+// One entry's report under a heading naming the entry.
+void PrintReport(const std::string& entry, const std::string& pane, std::ostream& out);
+
+// A text for the terminal: GBK decoded, "\r\n" turned into "\n".
+std::string TerminalText(const std::string& text);
 
 }  // namespace zentrova::app

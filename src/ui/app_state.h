@@ -7,6 +7,7 @@
 #include "core/core_state.h"
 #include "net/net_state.h"
 #include "probes/program_images.h"
+#include "ui/ui_state.h"
 #include "usb/usb_state.h"
 
 namespace zentrova::ui {
@@ -18,6 +19,7 @@ struct AppState {
   net::NetState net;
   // The controller program images the user supplied (--images).
   probes::ImageSet images;
+  UiState ui;
 };
 
 }  // namespace zentrova::ui

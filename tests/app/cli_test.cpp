@@ -212,5 +212,76 @@ TEST(CommandLineTest, TraceAndDebugLog) {
   EXPECT_NE(log.find("Exec CMD(OUT) for I:(SandForce)"), std::string::npos);
 }
 
+TEST(CommandLineTest, JsonStepsFollowTheEvents) {
+  InScratchDir scratch;
+  const std::string file = scratch.dir().File("events.json");
+  std::ofstream(file) << R"({
+  "format": "zentrova-machine/1", "clock": "2012-09-20 15:56:02",
+  "drives": [
+    { "root": "E:\\", "driveType": 2, "device": "d", "totalBytes": 8002732032,
+      "descriptor": { "busType": 7, "vendor": "Generic", "product": "Flash Disk", "revision": "8.07" },
+      "deviceNumber": { "deviceType": 7, "deviceNumber": 1, "partitionNumber": 1 } },
+    { "root": "F:\\", "driveType": 2, "device": "d", "totalBytes": 1073741824,
+      "descriptor": { "busType": 7, "vendor": "Generic", "product": "Flash Disk", "revision": "8.07" },
+      "deviceNumber": { "deviceType": 7, "deviceNumber": 2, "partitionNumber": 1 } }
+  ],
+  "devices": { "d": { "scsi": [] } },
+  "events": [ { "select": "F" }, { "rightClick": "pane" }, { "click": 1005 },
+              { "clickLink": "no such link" }, { "remove": "F" }, { "notify": { "event": "0x8004", "deviceType": 5 } } ]
+})";
+  const Result r = RunCli({"--machine", file, "--json", "--offline"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json steps = json::parse(r.out)["steps"];
+  ASSERT_EQ(steps.size(), 7u);
+  const std::vector<std::string> keys = {"after",        "list",   "selected",  "labels",
+                                         "pane",         "links",  "report",    "statusLog",
+                                         "messageBoxes", "opened", "clipboard", "ejected"};
+  for (const json& step : steps) {
+    for (const std::string& key : keys) EXPECT_TRUE(step.contains(key)) << key;
+  }
+  EXPECT_EQ(steps[0]["after"], "start");
+  EXPECT_EQ(steps[0]["list"], json::parse(R"(["[E:\\] Generic Flash Disk [7.5G]",
+                                              "[F:\\] Generic Flash Disk [1.0G]"])"));
+  EXPECT_EQ(steps[0]["labels"]["1022"], "Local devices list(2):");
+  EXPECT_EQ(steps[0]["labels"]["1019"]["text"], "Safely Remove(E:)");
+  EXPECT_EQ(steps[0]["labels"]["1019"]["visible"], true);
+  EXPECT_EQ(steps[0]["pane"], steps[0]["report"]);
+  EXPECT_EQ(steps[0]["clipboard"], nullptr);
+
+  EXPECT_EQ(steps[1]["after"], "select F");
+  EXPECT_EQ(steps[1]["selected"], 1);
+  EXPECT_EQ(steps[1]["labels"]["1020"]["text"], "Report(F:)");
+  const std::string report = steps[1]["report"];
+  EXPECT_EQ(report, "Get fail, please re-plug the flash disk!");  // no device behind F
+
+  EXPECT_EQ(steps[2]["after"], "rightClick pane");
+  EXPECT_EQ(steps[2]["clipboard"], report);
+  EXPECT_EQ(steps[2]["messageBoxes"][0]["text"],
+            "Has been copied to the clipboard(" + std::to_string(report.size()) + " character)!");
+  EXPECT_EQ(steps[2]["messageBoxes"][0]["icon"], "information");
+  EXPECT_EQ(steps[3]["opened"].size(), 1u);
+  EXPECT_TRUE(steps[3]["messageBoxes"].empty()) << "effects belong to their own step";
+  EXPECT_TRUE(steps[4]["opened"].empty());
+
+  EXPECT_EQ(steps[5]["after"], "remove F");
+  EXPECT_EQ(steps[5]["labels"]["1009"], "[USB] F:\\ Updated list of devices!");
+  EXPECT_EQ(steps[5]["list"].size(), 1u);
+  EXPECT_EQ(steps[6]["after"], "notify 0x8004");
+  EXPECT_EQ(steps[6]["list"].size(), 1u);
+}
+
+TEST(CommandLineTest, TextOutputShowsTheListAndEveryReport) {
+  InScratchDir scratch;
+  const Result r = RunCli({"--machine", kDemo, "--offline"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.find("Local devices list(17):\n  [C:\\]"), 0u) << r.out;
+  EXPECT_NE(r.out.find("==== [E:\\] Generic Flash Disk USB Device [7.5G] ====\n"
+                       "Logical drive   : E:\\            Capacity:  7.5G\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Controller model: SF-2200\n"), std::string::npos);
+  EXPECT_EQ(r.out.find('\r'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zentrova::app

@@ -18,7 +18,7 @@ TEST(EmulatorParams, EveryFamilyLoadsWithItsDefaults) {
   const std::vector<std::string> names = ResponderNames();
   EXPECT_EQ(names, (std::vector<std::string>{"phison", "smi", "usbest", "ite", "sss", "chipsbank",
                                              "alcormp", "skymedi", "skymedi-usb3", "icreate",
-                                             "dm8261", "micov", "innostor"}));
+                                             "dm8261", "micov", "innostor", "noise"}));
   for (const std::string& name : names) {
     EXPECT_NO_THROW(SimMachine::FromText(Machine(name, "{}"), "good.json")) << name;
   }

@@ -1,0 +1,207 @@
+#include "app/gui/main_dialog.h"
+
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <algorithm>
+
+#include "app/gbk_text.h"
+#include "app/gui/artwork.h"
+#include "ui/dialog_texts.h"
+#include "ui/report_links.h"
+
+namespace zentrova::gui {
+
+namespace {
+
+// Dialog units of the original layout, scaled to pixels.
+constexpr int kUnitX = 2;
+constexpr int kUnitY = 2;
+
+QRect Units(int x, int y, int w, int h) {
+  return QRect(x * kUnitX, y * kUnitY + 24, w * kUnitX, h * kUnitY);
+}
+
+QString Decode(std::string_view text) { return QString::fromStdString(app::GbkToUtf8(text)); }
+
+QString Std(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
+
+QFont PaneFont() {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setFamilies({"Courier New", "DejaVu Sans Mono", "Liberation Mono", "monospace"});
+  font.setPointSize(9);
+  return font;
+}
+
+}  // namespace
+
+MainDialog::MainDialog(std::string makerSite, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(Std(ui::kDialogCaption));
+  setWindowIcon(AppIcon());
+  setFixedSize(307 * kUnitX, 321 * kUnitY + 24);
+
+  auto* menu = new QMenuBar(this);
+  QMenu* help = menu->addMenu("&Help");
+  help->addAction(Std(ui::kAboutMenuText), this, [this] { ShowAbout(); });
+
+  list_ = new QListWidget(this);
+  list_->setGeometry(Units(12, 13, 281, 53));
+  list_->setStyleSheet("QListWidget { color: rgb(0,0,255); background: white; }");
+  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (updatingList_ || row < 0 || !actions_.selectEntry) return;
+    actions_.selectEntry(list_->item(row)->data(Qt::UserRole).toByteArray().toStdString());
+  });
+
+  ClickableLabel* caption =
+      AddLabel(ui::kListCaption, Std(ui::kInitialListCaption), Units(16, 2, 100, 9), false);
+  caption->setToolTip(Std(ui::kListCaptionTip));
+  caption->setStyleSheet("QToolTip { color: rgb(0,0,255); background: white; }");
+  auto* detail = new QLabel(Std(ui::kDetailCaption), this);
+  detail->setGeometry(Units(12, 68, 75, 9));
+  AddLabel(ui::kMessageLabel, "", Units(90, 69, 171, 9), true)->setCursor(Qt::ArrowCursor);
+  AddLabel(ui::kRemoveLabel, "", Units(135, 2, 80, 9), true)->hide();
+  AddLabel(ui::kReportLabel, "", Units(219, 3, 75, 9), true)->hide();
+
+  pane_ = new QTextBrowser(this);
+  pane_->setGeometry(Units(12, 78, 281, 200));
+  pane_->setOpenLinks(false);
+  pane_->setLineWrapMode(QTextEdit::NoWrap);
+  pane_->setFont(PaneFont());
+  pane_->setStyleSheet("QTextBrowser { color: black; background: white; }");
+  pane_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(pane_, &QWidget::customContextMenuRequested, this, [this](const QPoint&) {
+    if (actions_.rightClickPane) actions_.rightClickPane();
+  });
+  connect(pane_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+    const std::size_t index = url.path().toULongLong();
+    if (index < paneLinks_.size() && actions_.clickLink) actions_.clickLink(paneLinks_[index]);
+  });
+  BuildBottom(makerSite);
+}
+
+ClickableLabel* MainDialog::AddLabel(int controlId, const QString& text, const QRect& units,
+                                     bool link) {
+  auto* label = new ClickableLabel(this);
+  label->setText(text);
+  label->setGeometry(units);
+  if (link) label->setStyleSheet("color: rgb(0,0,255);");
+  label->SetOnClick([this, controlId] {
+    if (actions_.clickLabel) actions_.clickLabel(controlId);
+  });
+  labels_.emplace_back(controlId, label);
+  return label;
+}
+
+void MainDialog::BuildBottom(const std::string& makerSite) {
+  auto* logo = new QLabel(this);
+  logo->setGeometry(Units(12, 278, 115, 41));
+  logo->setPixmap(LogoPixmap(115 * kUnitX, 41 * kUnitY));
+  QFont small = font();
+  small.setPointSize(8);
+  auto* developers = new QLabel(Std(ui::kDevelopersCaption), this);
+  developers->setFont(small);
+  developers->setGeometry(Units(135, 284, 40, 9));
+  std::string host = makerSite.substr(makerSite.find("://") + 3);
+  AddLabel(ui::kSiteLabel, Std(host), Units(172, 284, 76, 9), false)->setFont(small);
+  AddLabel(ui::kUpdatesLabel, Std(ui::kUpdatesText), Units(248, 284, 58, 9), false)->setFont(small);
+  AddLabel(ui::kEmailLabel, "Email:    " + Std(ui::kContactAddress), Units(135, 296, 110, 9), false)
+      ->setFont(small);
+  AddLabel(ui::kFeedbackLabel, Std(ui::kFeedbackText), Units(248, 296, 50, 9), false)
+      ->setFont(small);
+  AddLabel(ui::kCreditLabel, Std(ui::kCreditLine), Units(135, 308, 80, 9), false)->setFont(small);
+}
+
+ClickableLabel* MainDialog::label(int controlId) const {
+  for (const auto& [id, label] : labels_) {
+    if (id == controlId) return label;
+  }
+  return nullptr;
+}
+
+void MainDialog::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawPixmap(rect(), BackgroundPixmap(width(), height()));
+}
+
+void MainDialog::ClearList() {
+  updatingList_ = true;
+  list_->clear();
+  updatingList_ = false;
+}
+
+void MainDialog::AddListEntry(const std::string& entry) {
+  auto* item = new QListWidgetItem(Decode(entry));
+  item->setData(Qt::UserRole, QByteArray::fromStdString(entry));
+  list_->addItem(item);
+}
+
+void MainDialog::SelectListEntry(int index) {
+  updatingList_ = true;
+  if (index >= 0 && index < list_->count()) list_->setCurrentRow(index);
+  updatingList_ = false;
+}
+
+void MainDialog::SetLabelText(int controlId, const std::string& text) {
+  if (ClickableLabel* l = label(controlId)) l->setText(Decode(text));
+}
+
+void MainDialog::SetLabelVisible(int controlId, bool visible) {
+  if (ClickableLabel* l = label(controlId)) l->setVisible(visible);
+}
+
+void MainDialog::ShowReport(const std::string& text, const std::vector<ui::LinkRange>& links) {
+  std::vector<ui::LinkRange> all = links;
+  for (const ui::LinkRange& r : ui::FindAddressRanges(text)) all.push_back(r);
+  SetPaneHtml(text, std::move(all));
+}
+
+void MainDialog::SetPaneHtml(const std::string& text, std::vector<ui::LinkRange> links) {
+  std::sort(links.begin(), links.end(),
+            [](const ui::LinkRange& a, const ui::LinkRange& b) { return a.start < b.start; });
+  paneLinks_.clear();
+  QString html = "<pre style=\"margin:0\">";
+  std::size_t at = 0;
+  for (const ui::LinkRange& r : links) {
+    if (r.start < at) continue;  // overlaps an earlier link
+    html += Decode(text.substr(at, r.start - at)).toHtmlEscaped();
+    const std::string linkText = text.substr(r.start, r.length);
+    html += QString("<a href=\"link:%1\" style=\"color:#0000ff\">").arg(paneLinks_.size()) +
+            Decode(linkText).toHtmlEscaped() + "</a>";
+    paneLinks_.push_back(linkText);
+    at = r.start + r.length;
+  }
+  html += Decode(text.substr(std::min(at, text.size()))).toHtmlEscaped() + "</pre>";
+  pane_->setHtml(html.replace("\r\n", "\n"));
+}
+
+void MainDialog::ShowPaneText(const std::string& text) {
+  paneLinks_.clear();
+  pane_->setPlainText(Decode(text).replace("\r\n", "\n"));
+}
+
+void MainDialog::ShowStatusLog(const std::string& log) {
+  ShowPaneText(log);
+  pane_->verticalScrollBar()->setValue(pane_->verticalScrollBar()->maximum());
+}
+
+void MainDialog::ShowMessageBox(const std::string& text, const std::string& caption,
+                                ui::MessageIcon icon) {
+  const auto qtIcon =
+      icon == ui::MessageIcon::kWarning ? QMessageBox::Warning : QMessageBox::Information;
+  auto* box = new QMessageBox(qtIcon, Decode(caption), Decode(text), QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+void MainDialog::ShowAbout() {
+  QMessageBox::about(this, Std(ui::kAboutCaption),
+                     Std(ui::kAboutVersion) + "\n" + Std(ui::kAboutNotice) + "\n\nZentrova:\n" +
+                         Std(ui::kCreditPageAddress));
+}
+
+}  // namespace zentrova::gui

@@ -1,0 +1,66 @@
+#pragma once
+// The main dialog's widgets: the device list with its caption, the report
+// pane, the labels and links, the logo and the About box. It shows what
+// the view hands it and passes the user's actions on; it holds no logic.
+
+#include <QDialog>
+#include <QListWidget>
+#include <QTextBrowser>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/gui/clickable_label.h"
+#include "ui/view.h"
+
+namespace zentrova::gui {
+
+// What the user does, as the dialog's logic wants it.
+struct DialogActions {
+  std::function<void(const std::string& entry)> selectEntry;
+  std::function<void(int controlId)> clickLabel;
+  std::function<void(const std::string& linkText)> clickLink;
+  std::function<void()> rightClickPane;
+};
+
+class MainDialog : public QDialog {
+ public:
+  explicit MainDialog(std::string makerSite, QWidget* parent = nullptr);
+
+  void SetActions(DialogActions actions) { actions_ = std::move(actions); }
+
+  // Everything below runs on the dialog's thread.
+  void ClearList();
+  void AddListEntry(const std::string& entry);
+  void SelectListEntry(int index);
+  void SetLabelText(int controlId, const std::string& text);
+  void SetLabelVisible(int controlId, bool visible);
+  void ShowReport(const std::string& text, const std::vector<ui::LinkRange>& links);
+  void ShowPaneText(const std::string& text);
+  void ShowStatusLog(const std::string& log);
+  void ShowMessageBox(const std::string& text, const std::string& caption, ui::MessageIcon icon);
+  void ShowAbout();
+
+  // For tests: the widgets and the pane's links (8-bit texts).
+  QListWidget* list() const { return list_; }
+  QTextBrowser* pane() const { return pane_; }
+  ClickableLabel* label(int controlId) const;
+  const std::vector<std::string>& paneLinks() const { return paneLinks_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  ClickableLabel* AddLabel(int controlId, const QString& text, const QRect& units, bool link);
+  void BuildBottom(const std::string& makerSite);
+  void SetPaneHtml(const std::string& text, std::vector<ui::LinkRange> links);
+
+  DialogActions actions_;
+  QListWidget* list_ = nullptr;
+  QTextBrowser* pane_ = nullptr;
+  std::vector<std::pair<int, ClickableLabel*>> labels_;
+  std::vector<std::string> paneLinks_;
+  bool updatingList_ = false;
+};
+
+}  // namespace zentrova::gui

@@ -1,0 +1,27 @@
+#pragma once
+// Fixed texts and addresses of the dialog that are the program's own.
+
+#include <string_view>
+
+namespace zentrova::ui {
+
+inline constexpr std::string_view kDialogCaption = "Zentrova V1.5.6.6 Final";
+inline constexpr std::string_view kAboutMenuText = "About TALVEN(&A)...";
+inline constexpr std::string_view kAboutCaption = "About Zentrova";
+inline constexpr std::string_view kAboutVersion = "1.5.6";
+inline constexpr std::string_view kAboutNotice = "Storage device inspector";
+inline constexpr std::string_view kListCaptionTip = "Click here to force refresh the device list";
+inline constexpr std::string_view kInitialListCaption = "Local devices list(Refresh):";
+inline constexpr std::string_view kDetailCaption = "Detailed information:";
+inline constexpr std::string_view kDevelopersCaption = "Developers:";
+inline constexpr std::string_view kFeedbackText = "Feedback?";
+inline constexpr std::string_view kUpdatesText = "Check for updates";
+
+// Where the labels lead. The maker's web site itself is part of the web
+// service's state (it follows the site address setting).
+inline constexpr std::string_view kCreditLine = "Zentrova project";
+inline constexpr std::string_view kCreditPageAddress = "http://www.zentrova.example/about/";
+inline constexpr std::string_view kForumSite = "http://bbs.zentrova.example";
+inline constexpr std::string_view kContactAddress = "support@zentrova.example";
+
+}  // namespace zentrova::ui
