@@ -26,16 +26,23 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   Options options;
   CLI::App cli("Zentrova: finds out what is inside the storage devices of a machine.", "zentrova");
   cli.set_version_flag("--version", std::string("zentrova ") + ZENTROVA_VERSION);
-  cli.add_option("--machine", options.machine, "Inspect a machine file (simulated or captured) instead of this computer")
+  cli.add_option("--machine", options.machine,
+                 "Inspect a machine file (simulated or captured) instead of this computer")
       ->check(CLI::ExistingFile);
   cli.add_flag("--json", options.json, "Print the machine-readable result");
-  cli.add_option("--trace", options.trace, "Write every pass-through request as JSON lines to FILE");
+  cli.add_option("--trace", options.trace,
+                 "Write every pass-through request as JSON lines to FILE");
+  cli.add_option("--capture", options.capture,
+                 "Write everything the inspected machine answered as a machine file to FILE, "
+                 "for --machine to replay. The file keeps the drives' serial numbers: look at "
+                 "it before you share it");
   cli.add_flag("--debug-log", options.debugLog, "Write the diagnostic log file Zentrova.dat");
   cli.add_option("--dump", options.dump,
                  "Dump the commands of these categories to the log file: " + CategoryList())
       ->delimiter(',')
       ->check([](const std::string& name) {
-        return core::CategoryFromName(name) ? std::string() : "unknown dump category '" + name + "'";
+        return core::CategoryFromName(name) ? std::string()
+                                            : "unknown dump category '" + name + "'";
       });
   cli.add_flag("--verbose", options.verbose, "Show diagnostic lines on standard error");
   cli.add_option("--site", options.site,

@@ -10,6 +10,7 @@
 #include "app/text_output.h"
 #include "ata/grouping.h"
 #include "net/site_address.h"
+#include "platform/capture/machine_writer.h"
 #include "platform/capture/recording_platform.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/sim/sim_machine.h"
@@ -22,6 +23,7 @@ namespace zentrova::app {
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kOutputError = 1;
 
 void ApplyNetSettings(const Options& options, net::NetState& net) {
   if (options.site) {
@@ -69,6 +71,29 @@ int Inspect(const Options& options, platform::Platform& machine,
             const std::vector<platform::sim::CommandRecord>& commands, std::ostream& out,
             std::ostream& err);
 
+// Inspects through the recorder, then writes what the machine answered to
+// the capture file (opened first, so a path that cannot be written stops
+// the run before the scan).
+int InspectRecorded(const Options& options, platform::capture::RecordingPlatform& recorder,
+                    std::ostream& out, std::ostream& err) {
+  std::ofstream capture;
+  if (options.capture) {
+    capture.open(*options.capture, std::ios::binary | std::ios::trunc);
+    if (!capture) {
+      err << "zentrova: cannot write the capture file " << *options.capture << '\n';
+      return kOutputError;
+    }
+  }
+  const int code = Inspect(options, recorder, recorder.Commands(), out, err);
+  if (!options.capture) return code;
+  capture << platform::capture::MachineJson(recorder.Captured()).dump(2) << '\n';
+  if (!capture.flush()) {
+    err << "zentrova: cannot write the capture file " << *options.capture << '\n';
+    return kOutputError;
+  }
+  return code;
+}
+
 // This computer, through the Linux backend.
 int InspectThisMachine(const Options& options, std::ostream& out, std::ostream& err) {
   platform::linux_backend::LinuxPlatform system(
@@ -81,7 +106,7 @@ int InspectThisMachine(const Options& options, std::ostream& out, std::ostream& 
            "command reaches the drives, so only what sysfs tells is listed\n";
   }
   platform::capture::RecordingPlatform recorder(system);
-  return Inspect(options, recorder, recorder.Commands(), out, err);
+  return InspectRecorded(options, recorder, out, err);
 }
 
 }  // namespace
@@ -102,6 +127,10 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   } catch (const platform::sim::MachineError& e) {
     err << "zentrova: " << e.what() << '\n';
     return kUsageError;
+  }
+  if (options.capture) {
+    platform::capture::RecordingPlatform recorder(*machine);
+    return InspectRecorded(options, recorder, out, err);
   }
   return Inspect(options, *machine, machine->Commands(), out, err);
 }
