@@ -32,6 +32,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   cli.add_flag("--json", options.json, "Print the machine-readable result");
   cli.add_option("--trace", options.trace,
                  "Write every pass-through request as JSON lines to FILE");
+  cli.add_option("--capture", options.capture,
+                 "Write everything the inspected machine answered as a machine file to FILE, "
+                 "for --machine to replay. The file keeps the drives' serial numbers: look at "
+                 "it before you share it");
   cli.add_flag("--debug-log", options.debugLog, "Write the diagnostic log file Zentrova.dat");
   cli.add_option("--dump", options.dump,
                  "Dump the commands of these categories to the log file: " + CategoryList())

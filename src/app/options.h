@@ -11,6 +11,7 @@ struct Options {
   std::optional<std::string> machine;  // --machine FILE
   bool json = false;                   // --json
   std::optional<std::string> trace;    // --trace FILE
+  std::optional<std::string> capture;  // --capture FILE
   bool debugLog = false;               // --debug-log
   std::vector<std::string> dump;       // --dump CATEGORY[,CATEGORY...]
   bool verbose = false;                // --verbose

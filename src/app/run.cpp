@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/text_output.h"
 #include "net/site_address.h"
+#include "platform/capture/machine_writer.h"
 #include "platform/capture/recording_platform.h"
 #include "platform/curl_web.h"
 #include "platform/linux/linux_platform.h"
@@ -25,6 +26,7 @@ namespace zentrova::app {
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kOutputError = 1;
 
 void ApplyNetSettings(const Options& options, net::NetState& net) {
   if (options.site) {
@@ -185,6 +187,29 @@ int Inspect(const Options& options, const Machine& machine, std::ostream& out, s
   return 0;
 }
 
+// Inspects through the recorder, then writes what the machine answered to
+// the capture file (opened first, so a path that cannot be written stops
+// the run before the scan).
+int InspectRecorded(const Options& options, platform::capture::RecordingPlatform& recorder,
+                    platform::sim::SimMachine* sim, std::ostream& out, std::ostream& err) {
+  std::ofstream capture;
+  if (options.capture) {
+    capture.open(*options.capture, std::ios::binary | std::ios::trunc);
+    if (!capture) {
+      err << "zentrova: cannot write the capture file " << *options.capture << '\n';
+      return kOutputError;
+    }
+  }
+  const int code = Inspect(options, {recorder, recorder.Commands(), sim}, out, err);
+  if (!options.capture) return code;
+  capture << platform::capture::MachineJson(recorder.Captured()).dump(2) << '\n';
+  if (!capture.flush()) {
+    err << "zentrova: cannot write the capture file " << *options.capture << '\n';
+    return kOutputError;
+  }
+  return code;
+}
+
 // This computer, through the Linux backend.
 int InspectThisMachine(const Options& options, std::ostream& out, std::ostream& err) {
   platform::linux_backend::LinuxPlatform system(
@@ -197,7 +222,7 @@ int InspectThisMachine(const Options& options, std::ostream& out, std::ostream& 
            "command reaches the drives, so only what sysfs tells is listed\n";
   }
   platform::capture::RecordingPlatform recorder(system);
-  return Inspect(options, {recorder, recorder.Commands()}, out, err);
+  return InspectRecorded(options, recorder, nullptr, out, err);
 }
 
 
@@ -219,6 +244,10 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   } catch (const platform::sim::MachineError& e) {
     err << "zentrova: " << e.what() << '\n';
     return kUsageError;
+  }
+  if (options.capture) {
+    platform::capture::RecordingPlatform recorder(*machine);
+    return InspectRecorded(options, recorder, machine.get(), out, err);
   }
   return Inspect(options, {*machine, machine->Commands(), machine.get()}, out, err);
 }

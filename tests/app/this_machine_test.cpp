@@ -9,6 +9,7 @@
 
 #include "app/run.h"
 #include "support/fake_sysfs_tree.h"
+#include "support/scratch_dir.h"
 
 namespace zentrova::app {
 namespace {
@@ -45,6 +46,42 @@ TEST(ThisMachine, PrintsTheDriveMapThenTheRowsOfEveryVolume) {
   std::ostringstream textOut, textErr;
   ASSERT_EQ(RunZentrova({}, textOut, textErr), 0);
   EXPECT_TRUE(textOut.str().starts_with("C: /dev/sdb1 on /media/user/USB DISK\n")) << textOut.str();
+}
+
+TEST(ThisMachine, ACaptureReplaysToTheSameRowsUsbListAndCommands) {
+  testing::FakeTree tree;
+  testing::AddUsbFlashBehindHub(tree);
+  testing::AddCardReaderWithoutMedium(tree);
+  testing::AddSataSsdOnAhci(tree);
+  testing::AddOpticalDrive(tree);
+  testing::ScratchDir dir;
+  const std::string capture = (dir.path() / "capture.json").string();
+  std::ostringstream live, liveErr;
+  {
+    SysrootFromTree sysroot(tree.root());
+    ASSERT_EQ(RunZentrova({"--json", "--capture", capture}, live, liveErr), 0) << liveErr.str();
+  }
+  std::ostringstream replay, replayErr;
+  ASSERT_EQ(RunZentrova({"--machine", capture, "--json"}, replay, replayErr), 0) << replayErr.str();
+
+  const auto a = nlohmann::json::parse(live.str());
+  const auto b = nlohmann::json::parse(replay.str());
+  EXPECT_EQ(a["table"].size(), 5u);
+  EXPECT_EQ(a["usbDevices"].size(), 2u);  // the flash disk and the card reader
+  EXPECT_FALSE(a["commands"].empty());
+  EXPECT_EQ(a["table"], b["table"]);
+  EXPECT_EQ(a["usbDevices"], b["usbDevices"]);
+  EXPECT_EQ(a["commands"], b["commands"]);
+}
+
+TEST(ThisMachine, ACaptureFileThatCannotBeWrittenStopsBeforeTheScan) {
+  testing::FakeTree tree;
+  testing::AddUsbFlashBehindHub(tree);
+  SysrootFromTree sysroot(tree.root());
+  std::ostringstream out, err;
+  EXPECT_EQ(RunZentrova({"--json", "--capture", tree.root() + "/no/such/dir/c.json"}, out, err), 1);
+  EXPECT_NE(err.str().find("cannot write the capture file"), std::string::npos) << err.str();
+  EXPECT_EQ(out.str(), "");
 }
 
 }  // namespace

@@ -1,37 +1,216 @@
+// RecordingPlatform: handles, drives and pass-through.
+
 #include "platform/capture/recording_platform.h"
 
 #include <algorithm>
 
 #include "platform/request_blocks.h"
 #include "platform/sim/sha256.h"
+#include "platform/sim/text.h"
 
 namespace zentrova::platform::capture {
 
 namespace {
 
-constexpr std::string_view kDrivePrefix = "\\\\.\\";
+constexpr std::string_view kDevicePrefix = "\\\\.\\";
+constexpr std::string_view kPhysicalDrive = "PHYSICALDRIVE";
+constexpr std::string_view kHostController = "HCD";
+constexpr std::uint8_t kMaxDecimalDigits = 9;
 
-std::string DirectionText(bool in, bool out) { return in ? "in" : out ? "out" : "none"; }
+std::string DirectionText(sim::Direction d) {
+  switch (d) {
+    case sim::Direction::kIn:
+      return "in";
+    case sim::Direction::kOut:
+      return "out";
+    case sim::Direction::kNone:
+      break;
+  }
+  return "none";
+}
 
-std::optional<std::string> Payload(bool out, std::uint32_t transfer,
+std::optional<std::string> Payload(sim::Direction d, std::uint32_t transfer,
                                    std::span<const std::uint8_t> buffer) {
-  if (!out) return std::nullopt;
+  if (d != sim::Direction::kOut) return std::nullopt;
   return sim::Sha256Hex(buffer.first(std::min<std::size_t>(transfer, buffer.size())));
+}
+
+std::optional<std::uint32_t> Decimal(std::string_view text) {
+  if (text.empty() || text.size() > kMaxDecimalDigits) return std::nullopt;
+  std::uint32_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return n;
+}
+
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The letter of "E:", "E:\" or "\\.\E:", or 0.
+char LetterOfName(std::string_view name) {
+  if (name.size() < 2 || name.size() > 3 || name[1] != ':') return 0;
+  if (name.size() == 3 && name[2] != '\\') return 0;
+  const char letter = UpperLetter(name[0]);
+  return letter >= 'A' && letter <= 'Z' ? letter : 0;
+}
+
+OpenOutcome& OpenOf(CapturedDrive& drive, Access access) {
+  switch (access) {
+    case Access::kQuery:
+      return drive.queryOpen;
+    case Access::kNone:
+      return drive.ejectOpen;
+    case Access::kReadWrite:
+    case Access::kWrite:
+      break;
+  }
+  return drive.volumeOpen;
+}
+
+void Note(OpenOutcome& outcome, bool opened) { (opened ? outcome.opened : outcome.refused) = true; }
+
+template <typename T>
+void KeepFirst(std::optional<T>& slot, const std::optional<T>& answer) {
+  if (!slot && answer) slot = answer;
 }
 
 }  // namespace
 
+std::vector<std::string> RecordingPlatform::LogicalDriveStrings() {
+  std::vector<std::string> roots = inner_.LogicalDriveStrings();
+  for (const std::string& root : roots) {
+    const char letter = LetterOfName(root);
+    if (!letter) continue;
+    captured_.drives[letter];
+    if (std::find(captured_.listed.begin(), captured_.listed.end(), letter) ==
+        captured_.listed.end()) {
+      captured_.listed.push_back(letter);
+    }
+  }
+  return roots;
+}
+
+std::optional<RecordingPlatform::Target> RecordingPlatform::Classify(const std::string& path,
+                                                                     Access access) {
+  for (std::size_t i = 0; i < captured_.interfaces.size(); ++i) {
+    if (sim::EqualsFolded(captured_.interfaces[i].path, path)) return InterfaceHandle{i};
+  }
+  if (!path.starts_with(kDevicePrefix)) return std::nullopt;
+  const std::string name = path.substr(kDevicePrefix.size());
+  if (const char letter = LetterOfName(name); letter && name.size() == 2) {
+    return DriveHandle{letter, access == Access::kReadWrite || access == Access::kWrite};
+  }
+  if (name.starts_with(kPhysicalDrive)) {
+    const auto n = Decimal(std::string_view(name).substr(kPhysicalDrive.size()));
+    return n ? std::optional<Target>(PhysicalHandle{*n}) : std::nullopt;
+  }
+  if (name.starts_with(kHostController)) {
+    if (const auto n = Decimal(std::string_view(name).substr(kHostController.size()))) {
+      return HostControllerHandle{*n};
+    }
+  }
+  return HubHandle{sim::FoldCase(name)};
+}
+
 Handle RecordingPlatform::Open(const std::string& path, Access access) {
   const Handle h = inner_.Open(path, access);
-  const bool drive = path.size() == kDrivePrefix.size() + 2 && path.starts_with(kDrivePrefix) &&
-                     path.back() == ':';
-  if (h != kInvalidHandle && drive) letters_[h] = path[kDrivePrefix.size()];
+  const bool opened = h != kInvalidHandle;
+  const auto target = Classify(path, access);
+  if (!target) return h;
+  if (const auto* drive = std::get_if<DriveHandle>(&*target)) {
+    Note(OpenOf(captured_.drives[drive->letter], access), opened);
+  } else if (const auto* physical = std::get_if<PhysicalHandle>(&*target); physical && opened) {
+    captured_.physicalDrives[physical->number];
+  } else if (const auto* hc = std::get_if<HostControllerHandle>(&*target); hc && opened) {
+    captured_.hostControllers[hc->number];
+  } else if (const auto* hub = std::get_if<HubHandle>(&*target)) {
+    CapturedHub& captured = captured_.hubs[hub->key];
+    if (captured.name.empty()) captured.name = path.substr(kDevicePrefix.size());
+    Note(captured.open, opened);
+  }
+  if (opened) handles_[h] = *target;
   return h;
 }
 
 void RecordingPlatform::Close(Handle handle) {
-  letters_.erase(handle);
+  handles_.erase(handle);
   inner_.Close(handle);
+}
+
+CapturedDrive* RecordingPlatform::DriveOf(Handle h) {
+  const DriveHandle* drive = TargetAs<DriveHandle>(h);
+  return drive ? &captured_.drives[drive->letter] : nullptr;
+}
+
+CapturedDrive* RecordingPlatform::DriveOfRoot(const std::string& root) {
+  const char letter = LetterOfName(root);
+  return letter ? &captured_.drives[letter] : nullptr;
+}
+
+char RecordingPlatform::VolumeLetter(Handle h) const {
+  const DriveHandle* drive = TargetAs<DriveHandle>(h);
+  return drive && drive->volume ? drive->letter : '?';
+}
+
+std::optional<std::vector<std::uint8_t>> RecordingPlatform::StorageDescriptor(Handle h) {
+  auto answer = inner_.StorageDescriptor(h);
+  if (CapturedDrive* d = DriveOf(h)) KeepFirst(d->descriptor, answer);
+  return answer;
+}
+
+std::optional<DeviceNumber> RecordingPlatform::GetDeviceNumber(Handle h) {
+  auto answer = inner_.GetDeviceNumber(h);
+  if (CapturedDrive* d = DriveOf(h)) KeepFirst(d->deviceNumber, answer);
+  if (const InterfaceHandle* i = TargetAs<InterfaceHandle>(h)) {
+    KeepFirst(captured_.interfaces[i->index].deviceNumber, answer);
+  }
+  return answer;
+}
+
+std::optional<std::uint32_t> RecordingPlatform::DeviceCharacteristics(Handle h) {
+  auto answer = inner_.DeviceCharacteristics(h);
+  if (CapturedDrive* d = DriveOf(h)) KeepFirst(d->characteristics, answer);
+  return answer;
+}
+
+std::optional<DiskGeometry> RecordingPlatform::DriveGeometry(Handle h) {
+  auto answer = inner_.DriveGeometry(h);
+  if (CapturedDrive* d = DriveOf(h)) KeepFirst(d->geometry, answer);
+  if (const PhysicalHandle* p = TargetAs<PhysicalHandle>(h)) {
+    KeepFirst(captured_.physicalDrives[p->number], answer);
+  }
+  return answer;
+}
+
+std::optional<PartitionInformation> RecordingPlatform::PartitionInfo(Handle h) {
+  auto answer = inner_.PartitionInfo(h);
+  if (CapturedDrive* d = DriveOf(h)) KeepFirst(d->partition, answer);
+  return answer;
+}
+
+std::optional<std::string> RecordingPlatform::FileSystemName(const std::string& root) {
+  auto answer = inner_.FileSystemName(root);
+  if (CapturedDrive* d = DriveOfRoot(root)) KeepFirst(d->fileSystem, answer);
+  return answer;
+}
+
+std::optional<std::uint64_t> RecordingPlatform::VolumeTotalBytes(const std::string& root) {
+  auto answer = inner_.VolumeTotalBytes(root);
+  if (CapturedDrive* d = DriveOfRoot(root)) KeepFirst(d->totalBytes, answer);
+  return answer;
+}
+
+std::uint32_t RecordingPlatform::GetDriveType(const std::string& root) {
+  const std::uint32_t answer = inner_.GetDriveType(root);
+  if (CapturedDrive* d = DriveOfRoot(root); d && !d->driveType) d->driveType = answer;
+  return answer;
+}
+
+std::optional<std::string> RecordingPlatform::DosDeviceName(const std::string& name) {
+  auto answer = inner_.DosDeviceName(name);
+  if (CapturedDrive* d = DriveOfRoot(name)) KeepFirst(d->dosDevice, answer);
+  return answer;
 }
 
 bool RecordingPlatform::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
@@ -39,21 +218,34 @@ bool RecordingPlatform::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
   namespace sb = scsi_block;
   sim::CommandRecord r;
   r.kind = sim::CommandRecord::Kind::kScsi;
-  r.drive = letters_.contains(h) ? letters_[h] : '?';
-  if (block.size() >= sb::kSize) {
+  r.drive = VolumeLetter(h);
+  CapturedCommand c;
+  c.drive = r.drive;
+  c.kind = sim::CommandKind::kScsi;
+  const bool whole = block.size() >= sb::kSize;
+  if (whole) {
     const std::size_t n = std::min<std::size_t>(block[sb::kCdbLength], sb::kCdbCapacity);
     r.cdb.assign(block.begin() + sb::kCdb, block.begin() + sb::kCdb + n);
-    const bool in = block[sb::kDataIn] == sb::kDataInDirection;
-    const bool out = block[sb::kDataIn] == sb::kDataOut;
-    r.direction = DirectionText(in, out);
-    r.transfer = ReadLe32(block, sb::kDataTransferLength);
+    c.command = r.cdb;
+    const std::uint8_t dataIn = block[sb::kDataIn];
+    c.direction = dataIn == sb::kDataInDirection ? sim::Direction::kIn
+                  : dataIn == sb::kDataOut       ? sim::Direction::kOut
+                                                 : sim::Direction::kNone;
+    r.transfer = c.transfer = ReadLe32(block, sb::kDataTransferLength);
     r.timeout = ReadLe32(block, sb::kTimeOutValue);
-    r.payloadSha256 = Payload(out, r.transfer, buffer);
-  } else {
-    r.direction = "none";
+    r.payloadSha256 = Payload(c.direction, r.transfer, buffer);
   }
-  r.ok = inner_.ScsiPassThrough(h, block, buffer);
-  if (block.size() >= sb::kSize) r.transferred = ReadLe32(block, sb::kDataTransferLength);
+  r.direction = DirectionText(c.direction);
+  r.ok = c.ok = inner_.ScsiPassThrough(h, block, buffer);
+  if (whole) {
+    r.transferred = c.transferred = ReadLe32(block, sb::kDataTransferLength);
+    c.scsiStatus = block[sb::kScsiStatus];
+  }
+  if (c.ok && c.direction == sim::Direction::kIn) {
+    const auto delivered = buffer.first(std::min<std::size_t>(c.transferred, buffer.size()));
+    c.buffer.assign(delivered.begin(), delivered.end());
+  }
+  if (whole) captured_.commands.push_back(std::move(c));
   commands_.push_back(std::move(r));
   return commands_.back().ok;
 }
@@ -63,22 +255,32 @@ bool RecordingPlatform::AtaPassThrough(Handle h, std::span<std::uint8_t> block,
   namespace ab = ata_block;
   sim::CommandRecord r;
   r.kind = sim::CommandRecord::Kind::kAta;
-  r.drive = letters_.contains(h) ? letters_[h] : '?';
-  if (block.size() >= ab::kSize) {
+  r.drive = VolumeLetter(h);
+  CapturedCommand c;
+  c.drive = r.drive;
+  c.kind = sim::CommandKind::kAta;
+  const bool whole = block.size() >= ab::kSize;
+  if (whole) {
     r.taskFile.assign(block.begin() + ab::kCurrentTaskFile,
                       block.begin() + ab::kCurrentTaskFile + ab::kTaskFileBytes);
+    c.command = r.taskFile;
     const std::uint16_t flags = ReadLe16(block, ab::kAtaFlags);
-    const bool in = flags & ab::kFlagDataIn;
-    const bool out = !in && (flags & ab::kFlagDataOut);
-    r.direction = DirectionText(in, out);
-    r.transfer = ReadLe32(block, ab::kDataTransferLength);
+    c.direction = (flags & ab::kFlagDataIn)    ? sim::Direction::kIn
+                  : (flags & ab::kFlagDataOut) ? sim::Direction::kOut
+                                               : sim::Direction::kNone;
+    r.transfer = c.transfer = ReadLe32(block, ab::kDataTransferLength);
     r.timeout = ReadLe32(block, ab::kTimeOutValue);
-    r.payloadSha256 = Payload(out, r.transfer, buffer);
-  } else {
-    r.direction = "none";
+    r.payloadSha256 = Payload(c.direction, r.transfer, buffer);
   }
-  r.ok = inner_.AtaPassThrough(h, block, buffer);
-  if (block.size() >= ab::kSize) r.transferred = ReadLe32(block, ab::kDataTransferLength);
+  r.direction = DirectionText(c.direction);
+  const std::vector<std::uint8_t> before(buffer.begin(), buffer.end());
+  r.ok = c.ok = inner_.AtaPassThrough(h, block, buffer);
+  if (whole) r.transferred = c.transferred = ReadLe32(block, ab::kDataTransferLength);
+  if (c.ok && c.direction == sim::Direction::kIn) {
+    c.bufferChanged = !std::equal(before.begin(), before.end(), buffer.begin(), buffer.end());
+    c.buffer.assign(buffer.begin(), buffer.end());
+  }
+  if (whole) captured_.commands.push_back(std::move(c));
   commands_.push_back(std::move(r));
   return commands_.back().ok;
 }

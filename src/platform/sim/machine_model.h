@@ -124,6 +124,8 @@ struct Device {
 struct OsRecord {
   std::optional<OsVersion> extended;
   std::optional<OsVersion> plain;
+  // The name a system without a Windows version record gives itself.
+  std::optional<std::string> native;
 };
 
 // Clock: the real local time, a fixed time, or a failing conversion.

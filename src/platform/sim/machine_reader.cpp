@@ -154,11 +154,15 @@ Clock MachineReader::ReadClock(const Json& value, const std::string& path) const
 }
 
 OsRecord MachineReader::ReadOs(const Json& value, const std::string& path) const {
-  reader_.Object(value, path, {"extended", "plain"});
+  reader_.Object(value, path, {"extended", "plain", "native"});
   OsRecord record;
   for (const auto& [key, form] : value.items()) {
     if (form.is_null()) continue;
     const std::string at = PathKey(path, key);
+    if (key == "native") {
+      record.native = reader_.Text(form, at);
+      continue;
+    }
     const bool extended = key == "extended";
     if (extended) {
       reader_.Object(

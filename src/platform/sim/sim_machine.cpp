@@ -641,6 +641,11 @@ std::optional<std::string> SimMachine::RegistryString(const std::string& key,
   return v->second;
 }
 
+std::optional<std::string> SimMachine::NativeOsName() {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->machine.os.native;
+}
+
 std::optional<std::tm> SimMachine::LocalTime() {
   std::lock_guard lock(impl_->mutex);
   const Clock& clock = impl_->machine.clock;

@@ -109,6 +109,7 @@ class SimMachine final : public Platform {
   std::optional<OsVersion> VersionPlain() override;
   std::optional<std::string> RegistryString(const std::string& key,
                                             const std::string& value) override;
+  std::optional<std::string> NativeOsName() override;
   std::optional<std::tm> LocalTime() override;
 
  private:

@@ -14,6 +14,9 @@ namespace zentrova::platform::sim {
 // input is not valid UTF-8.
 std::optional<std::string> Utf8ToLatin1(std::string_view utf8);
 
+// 8-bit text to UTF-8, each byte the character of the same number.
+std::string Latin1ToUtf8(std::string_view text);
+
 // UTF-8 to UTF-16 code units; nothing on invalid UTF-8.
 std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8);
 

@@ -1,0 +1,135 @@
+#include "drive_responder.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/request_blocks.h"
+#include "platform/storage_descriptor.h"
+
+namespace zentrova::vm {
+
+namespace {
+
+namespace sim = platform::sim;
+namespace sb = platform::scsi_block;
+namespace sd = platform::storage_descriptor;
+
+constexpr std::uint32_t kTimeoutSeconds = 10;
+constexpr std::uint8_t kSenseBytes = 24;
+constexpr std::uint8_t kGood = 0x00;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw sim::MachineError(path + ": cannot open the machine file");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+sim::ParsedMachine Parse(const std::string& path) {
+  const sim::MachineReader reader(path);
+  return reader.ReadMachine(reader.json().Parse(ReadFile(path)));
+}
+
+std::string DescriptorText(const sim::Drive& drive, std::size_t field) {
+  if (!drive.descriptor || drive.descriptor->size() < field + 4) return {};
+  const auto& d = *drive.descriptor;
+  const std::size_t at = platform::ReadLe32(d, field);
+  std::string text;
+  for (std::size_t i = at; at != 0 && i < d.size() && d[i] != 0; ++i) text.push_back(char(d[i]));
+  return text;
+}
+
+InquiryTexts TextsOf(const sim::Sections& machine, char letter) {
+  for (const sim::Drive& drive : machine.drives) {
+    if (drive.letter != letter) continue;
+    return {DescriptorText(drive, sd::kVendorIdOffset), DescriptorText(drive, sd::kProductIdOffset),
+            DescriptorText(drive, sd::kProductRevisionOffset)};
+  }
+  return {};
+}
+
+std::uint8_t DataInOf(DataPhase phase) {
+  switch (phase) {
+    case DataPhase::kIn:
+      return sb::kDataInDirection;
+    case DataPhase::kOut:
+      return sb::kDataOut;
+    case DataPhase::kNone:
+      break;
+  }
+  return sb::kNoData;
+}
+
+}  // namespace
+
+DriveResponder::DriveResponder(const std::string& machineFile)
+    : parsed_(Parse(machineFile)),
+      drive_(FindServedDrive(parsed_.sections)),
+      machine_(sim::SimMachine::FromFile(machineFile)),
+      standard_(TextsOf(parsed_.sections, drive_.letter)) {
+  volume_ =
+      machine_->Open(std::string("\\\\.\\") + drive_.letter + ":", platform::Access::kReadWrite);
+  if (volume_ == platform::kInvalidHandle) throw std::runtime_error("the USB drive does not open");
+}
+
+bool DriveResponder::RuleMatches(std::span<const std::uint8_t> cdb, DataPhase phase,
+                                 std::uint32_t transfer) const {
+  const auto device = parsed_.sections.devices.find(drive_.device);
+  if (device == parsed_.sections.devices.end()) return false;
+  const sim::Direction direction = phase == DataPhase::kIn    ? sim::Direction::kIn
+                                   : phase == DataPhase::kOut ? sim::Direction::kOut
+                                                              : sim::Direction::kNone;
+  for (const sim::ScsiRule& rule : device->second.scsi) {
+    if (!std::equal(rule.cdb.begin(), rule.cdb.end(), cdb.begin(), cdb.end())) continue;
+    if (rule.direction && *rule.direction != direction) continue;
+    if (rule.transfer && *rule.transfer != transfer) continue;
+    return true;
+  }
+  return false;
+}
+
+ScsiAnswer DriveResponder::FromMachine(std::span<const std::uint8_t> cdb, DataPhase phase,
+                                       std::uint32_t transfer,
+                                       std::span<const std::uint8_t> payload) {
+  std::vector<std::uint8_t> block(sb::kSize, 0);
+  platform::WriteLe16(block, sb::kLength, sb::kHeaderLength);
+  block[sb::kCdbLength] = static_cast<std::uint8_t>(cdb.size());
+  block[sb::kSenseInfoLength] = kSenseBytes;
+  block[sb::kDataIn] = DataInOf(phase);
+  platform::WriteLe32(block, sb::kDataTransferLength, transfer);
+  platform::WriteLe32(block, sb::kTimeOutValue, kTimeoutSeconds);
+  platform::WriteLe32(block, sb::kSenseInfoOffset, sb::kSenseArea);
+  std::copy(cdb.begin(), cdb.end(), block.begin() + sb::kCdb);
+  std::vector<std::uint8_t> buffer(transfer, 0);
+  if (phase == DataPhase::kOut) std::copy(payload.begin(), payload.end(), buffer.begin());
+
+  ScsiAnswer a;
+  // A request that fails in the simulated machine never reached a device:
+  // a USB device can only refuse it.
+  if (!machine_->ScsiPassThrough(volume_, block, buffer) || block[sb::kScsiStatus] != kGood) {
+    standard_.Refused(kSenseIllegalRequest, kAscInvalidOpcode);
+    a.good = false;
+    return a;
+  }
+  if (phase == DataPhase::kIn) {
+    const std::uint32_t got = platform::ReadLe32(block, sb::kDataTransferLength);
+    a.data.assign(buffer.begin(), buffer.begin() + std::min<std::size_t>(got, buffer.size()));
+  }
+  return a;
+}
+
+ScsiAnswer DriveResponder::Answer(std::span<const std::uint8_t> cdb, DataPhase phase,
+                                  std::uint32_t transfer, std::span<const std::uint8_t> payload) {
+  if (!sb::IsValidCdbLength(cdb.size())) {
+    standard_.Refused(kSenseIllegalRequest, kAscInvalidOpcode);
+    return {{}, false};
+  }
+  if (!RuleMatches(cdb, phase, transfer)) {
+    if (auto standard = standard_.Answer(cdb, transfer)) return *standard;
+  }
+  return FromMachine(cdb, phase, transfer, payload);
+}
+
+}  // namespace zentrova::vm

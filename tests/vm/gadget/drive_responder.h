@@ -1,0 +1,45 @@
+#pragma once
+// Answers every command block the host sends to the gadget: a command that
+// one of the device's SCSI rules matches goes to the simulated machine (so
+// rules answer exactly as in a simulated run, `times` included); the
+// standard commands the kernel needs are answered from the small image;
+// anything else gets the device's default answer.
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/sim/machine_reader.h"
+#include "platform/sim/sim_machine.h"
+#include "scsi_answer.h"
+#include "served_drive.h"
+#include "standard_commands.h"
+
+namespace zentrova::vm {
+
+enum class DataPhase { kNone, kIn, kOut };
+
+class DriveResponder {
+ public:
+  // Throws MachineError or std::runtime_error on an unusable file.
+  explicit DriveResponder(const std::string& machineFile);
+
+  const ServedDrive& Drive() const { return drive_; }
+
+  ScsiAnswer Answer(std::span<const std::uint8_t> cdb, DataPhase phase, std::uint32_t transfer,
+                    std::span<const std::uint8_t> payload);
+
+ private:
+  bool RuleMatches(std::span<const std::uint8_t> cdb, DataPhase phase,
+                   std::uint32_t transfer) const;
+  ScsiAnswer FromMachine(std::span<const std::uint8_t> cdb, DataPhase phase, std::uint32_t transfer,
+                         std::span<const std::uint8_t> payload);
+
+  platform::sim::ParsedMachine parsed_;
+  ServedDrive drive_;
+  std::unique_ptr<platform::sim::SimMachine> machine_;
+  platform::Handle volume_ = platform::kInvalidHandle;
+  StandardCommands standard_;
+};
+
+}  // namespace zentrova::vm

@@ -1,0 +1,20 @@
+#pragma once
+// What the gadget sends back for one command block: the data-in bytes and
+// whether the command succeeded (the CSW status).
+
+#include <cstdint>
+#include <vector>
+
+namespace zentrova::vm {
+
+struct ScsiAnswer {
+  std::vector<std::uint8_t> data;  // data-in only
+  bool good = true;                // false: CSW "command failed", sense set
+};
+
+// Fixed-format sense of a refused command: illegal request, invalid opcode.
+inline constexpr std::uint8_t kSenseIllegalRequest = 0x05;
+inline constexpr std::uint8_t kAscInvalidOpcode = 0x20;
+inline constexpr std::uint8_t kAscInvalidField = 0x24;
+
+}  // namespace zentrova::vm
