@@ -5,6 +5,7 @@
 // user has not supplied is left out whole, as if its EXEC had failed before
 // any of its commands was sent.
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -23,8 +24,11 @@ using core::Direction;
 ScsiCommand Tagged(std::array<std::uint8_t, 12> head, std::string_view tag, Direction direction,
                    std::uint32_t transfer, std::uint8_t fill = 0x00) {
   ScsiCommand c{.cdbLength = 16, .direction = direction, .transfer = transfer, .fill = fill};
-  c.cdb.assign(head.begin(), head.end());
-  c.cdb.insert(c.cdb.end(), tag.begin(), tag.end());
+  c.cdb.resize(head.size() + 4);
+  std::copy(head.begin(), head.end(), c.cdb.begin());
+  for (std::size_t i = 0; i < 4 && i < tag.size(); ++i) {
+    c.cdb[head.size() + i] = static_cast<std::uint8_t>(tag[i]);
+  }
   return c;
 }
 
