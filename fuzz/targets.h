@@ -22,6 +22,9 @@ int FuzzUsbWalk(const std::uint8_t* data, std::size_t size);
 // A whole scan (association, partitions, grouping) on USB and SATA drives.
 int FuzzScan(const std::uint8_t* data, std::size_t size);
 
+// Report composition with arbitrary table texts and service answers.
+int FuzzReport(const std::uint8_t* data, std::size_t size);
+
 // The target of a name ("machine_reader", "cascade", ...), or nullptr.
 Target FindTarget(std::string_view name);
 

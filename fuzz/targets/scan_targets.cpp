@@ -76,6 +76,7 @@ Target FindTarget(std::string_view name) {
   if (name == "ata_inspection") return &FuzzAtaInspection;
   if (name == "usb_walk") return &FuzzUsbWalk;
   if (name == "scan") return &FuzzScan;
+  if (name == "report") return &FuzzReport;
   return nullptr;
 }
 
