@@ -76,6 +76,7 @@ TEST(CommandLineTest, UnusableMachineFilesAreRefusedBeforeAnythingRuns) {
   };
   const Case cases[] = {
       {R"({ "format": "zentrova-machine/1", "drives": [ )", ""},
+      {R"({ "format": "zentrova-machine/1", "clock": 1e999 })", ""},  // a number the parser refuses
       {R"({ "format": "zentrova-machine/1", "drivez": [] })", "drivez"},
       {R"({ "format": "zentrova-machine/1", "devices": { "d": { "scsi": [ { "cdb": "06 0G", "ok": true } ] } } })",
        "$.devices.d.scsi[0].cdb"},

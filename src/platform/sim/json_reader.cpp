@@ -84,6 +84,11 @@ Json JsonReader::Parse(const std::string& text) const {
     throw MachineError(file_ + ": syntax error at line " + std::to_string(line) + ", column " +
                        std::to_string(column) + " (byte " + std::to_string(e.byte) +
                        "): " + detail);
+  } catch (const Json::exception& e) {
+    // The parser refuses some well-formed texts too (a number out of range).
+    std::string detail = e.what();
+    if (const auto id = detail.find("] "); id != std::string::npos) detail = detail.substr(id + 2);
+    throw MachineError(file_ + ": cannot be read: " + detail);
   }
 }
 
