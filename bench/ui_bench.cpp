@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/text.h"
+#include "emulators/emulators.h"
 #include "platform/sim/sim_machine.h"
 #include "ui/app_state.h"
 #include "ui/refresh.h"
@@ -82,7 +83,9 @@ BENCHMARK(BM_FullRefresh24UsbDrives)->Unit(benchmark::kMillisecond);
 void BM_ReportOffline(benchmark::State& bm) {
   const std::string text =
       std::string(ZENTROVA_SOURCE_DIR "/examples/demo-machine.json");
-  auto machine = platform::sim::SimMachine::FromFile(text);
+  platform::sim::ResponderRegistry responders;
+  emulators::RegisterAll(responders);
+  auto machine = platform::sim::SimMachine::FromFile(text, responders);
   ui::AppState state;
   state.net.networkEnabled = false;
   NoWeb web;

@@ -33,10 +33,10 @@ void ClickLink(const std::string& text, ui::Dialog& dialog, const ui::ScreenReco
 bool PlaySystemEvent(const Event& event, platform::sim::SimMachine& machine, ui::Dialog& dialog) {
   switch (event.kind) {
     case Event::Kind::kSet:
-      machine.ApplySet(event.json);
+      machine.ApplySet(event.set);
       return true;
     case Event::Kind::kArrive:
-      machine.AddDrive(event.json);
+      machine.AddDrive(event.drive);
       dialog.DeviceChanged(Notification(event));
       return true;
     case Event::Kind::kRemove:

@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 
+#include "app/event_label.h"
 #include "app/event_player.h"
 #include "app/json_output.h"
+#include "app/machine_file.h"
 #include "app/options.h"
 #include "app/text_output.h"
 #include "net/site_address.h"
@@ -76,7 +78,7 @@ class Session {
   StepView Play(const platform::sim::Event& event, platform::sim::SimMachine& machine) {
     PlayEvent(event, machine, dialog_, screen_);
     dialog_.WaitIdle();
-    return Step(event.label);
+    return Step(EventLabel(event));
   }
 
   // Each entry's report, as if the user selected the entries in turn.
@@ -240,7 +242,7 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
 
   std::unique_ptr<platform::sim::SimMachine> machine;
   try {
-    machine = platform::sim::SimMachine::FromFile(*options.machine);
+    machine = LoadMachineFile(*options.machine);
   } catch (const platform::sim::MachineError& e) {
     err << "zentrova: " << e.what() << '\n';
     return kUsageError;

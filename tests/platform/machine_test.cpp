@@ -157,7 +157,7 @@ TEST(SystemInfo, OsRecordsAsGivenOrTheDefault) {
   EXPECT_EQ(fallback->VersionPlain()->minor, 1u);
 }
 
-TEST(Events, AreValidatedIntoStructsWithLabels) {
+TEST(Events, AreValidatedIntoStructs) {
   auto m = MachineFromText(R"({
     "drives": [ { "root": "E:\\" } ],
     "events": [
@@ -171,11 +171,7 @@ TEST(Events, AreValidatedIntoStructsWithLabels) {
       { "rightClick": "pane" } ] })");
   const auto& e = m->Events();
   ASSERT_EQ(e.size(), 8u);
-  std::vector<std::string> labels;
-  for (const Event& event : e) labels.push_back(event.label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"set devices, usb", "arrive F", "remove F",
-                                              "notify 0x8004", "select E", "click 1022",
-                                              "clickLink TRIM", "rightClick pane"}));
+  EXPECT_EQ(e[0].set.named, (std::vector<Section>{Section::kDevices, Section::kUsb}));
   EXPECT_EQ(e[1].kind, Event::Kind::kArrive);
   EXPECT_EQ(e[1].letter, 'F');
   EXPECT_EQ(e[1].unitMask, 1u << 5);
@@ -193,7 +189,7 @@ TEST(Events, EffectsChangeTheMachine) {
     "devices": { "d": {} },
     "events": [ { "arrive": { "root": "E:\\", "device": "d", "fileSystem": "NTFS" } },
                 { "set": { "registry": { "HKLM\\A": { "V": "1" } }, "devices": { "d2": {} } } } ] })");
-  m->AddDrive(m->Events()[0].json);
+  m->AddDrive(m->Events()[0].drive);
   EXPECT_EQ(m->LogicalDriveStrings(), (std::vector<std::string>{"C:\\", "E:\\", "G:\\"}));
   EXPECT_EQ(m->FileSystemName("E:\\"), "NTFS");
   const Handle e = m->Open("\\\\.\\E:", Access::kReadWrite);
@@ -207,7 +203,7 @@ TEST(Events, EffectsChangeTheMachine) {
   // A set replaces whole sections; a drive naming a device the set removes is refused.
   EXPECT_THROW(m->ApplySet(R"({ "drives": [ { "root": "E:\\", "device": "d2" } ] })"),
                MachineError);
-  m->ApplySet(m->Events()[1].json);
+  m->ApplySet(m->Events()[1].set);
   EXPECT_EQ(m->RegistryString("hklm\\a", "v"), "1");
   m->ApplySet(R"({ "drives": [ { "root": "E:\\", "device": "d2" } ] })");
   EXPECT_EQ(m->LogicalDriveStrings(), (std::vector<std::string>{"E:\\"}));

@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "probes/cascade.h"
+#include "support/machine.h"
 
 namespace zentrova::probes::testing {
 
@@ -43,7 +44,8 @@ ProbeRun RunDevice(const std::string& deviceJson, const RowSetup& setup, const I
                            deviceJson +
                            R"( }
   })";
-  auto machine = platform::sim::SimMachine::FromText(text, "probe-test.json");
+  auto machine = platform::sim::SimMachine::FromText(text, "probe-test.json",
+                                                           zentrova::testing::Emulators());
   core::CoreState state;
   std::string diagnostics;
   state.diagnostics.SetWriter([&](std::string_view line) { diagnostics += line; });

@@ -6,6 +6,7 @@
 
 #include "ata/grouping.h"
 #include "platform/sim/sim_machine.h"
+#include "support/machine.h"
 #include "ui/app_state.h"
 #include "ui/scan_steps.h"
 #include "usb/usb_walk.h"
@@ -45,7 +46,7 @@ constexpr char kMachine[] = R"({
 })";
 
 TEST(HostileDevicesTest, ScanFinishesWithARowForEveryDrive) {
-  auto machine = platform::sim::SimMachine::FromText(kMachine, "hostile.json");
+  auto machine = platform::sim::SimMachine::FromText(kMachine, "hostile.json", testing::Emulators());
   AppState state;
   ScanDrives(state, *machine);
   ata::GroupDriveRows(state.core.table, *machine);
@@ -68,7 +69,7 @@ TEST(HostileDevicesTest, ScanFinishesWithARowForEveryDrive) {
 }
 
 TEST(HostileDevicesTest, SecondScanAsksNothingOfThem) {
-  auto machine = platform::sim::SimMachine::FromText(kMachine, "hostile.json");
+  auto machine = platform::sim::SimMachine::FromText(kMachine, "hostile.json", testing::Emulators());
   AppState state;
   ScanDrives(state, *machine);
   const std::size_t sent = machine->Commands().size();

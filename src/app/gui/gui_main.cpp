@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/event_player.h"
+#include "app/machine_file.h"
 #include "app/gui/main_dialog.h"
 #include "app/gui/qt_view.h"
 #include "net/site_address.h"
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::linux_backend::LinuxPlatform> system;
   if (options.machine) {
     try {
-      machine = platform::sim::SimMachine::FromFile(*options.machine);
+      machine = app::LoadMachineFile(*options.machine);
     } catch (const platform::sim::MachineError& e) {
       std::cerr << "zentrova-gui: " << e.what() << '\n';
       return kUsageError;

@@ -1,6 +1,6 @@
 #pragma once
-// What a backend answered during one run, gathered by RecordingPlatform and
-// written as a machine file by WriteMachineFile. Only answers that were
+// What a backend answered during one run, gathered by RecordingPlatform;
+// MachineOf (machine_writer.h) makes a machine model of it. Only answers that were
 // asked for are here: a call that failed, or was never made, stays absent.
 
 #include <cstdint>

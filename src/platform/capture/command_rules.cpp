@@ -3,32 +3,27 @@
 #include <algorithm>
 
 #include "platform/request_blocks.h"
-#include "platform/sim/hex.h"
 
 namespace zentrova::platform::capture {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // A data-in ATA answer fills at most one sector of the buffer.
 constexpr std::size_t kAtaAnswerBytes = 512;
-// Runs of at least this many zero bytes are left out of a written block.
-constexpr std::size_t kZeroRunWorthSkipping = 16;
 // The SCSI status of a device that refused a command.
 constexpr std::uint8_t kCheckCondition = 0x02;
 
-RuleAnswer ScsiAnswer(const CapturedCommand& c) {
-  RuleAnswer a;
+sim::Answer ScsiAnswer(const CapturedCommand& c) {
+  sim::Answer a;
   const bool refused = c.scsiStatus == kCheckCondition && c.transferred == 0;
   if (refused) {
-    a.kind = RuleAnswer::Kind::kCheckCondition;
+    a.kind = sim::Answer::Kind::kCheckCondition;
     return a;
   }
   switch (c.direction) {
     case sim::Direction::kIn:
       if (!c.buffer.empty()) {
-        a.kind = RuleAnswer::Kind::kData;
+        a.kind = sim::Answer::Kind::kData;
         a.data = c.buffer;
       }
       if (c.transferred != a.data.size()) a.transferred = c.transferred;
@@ -43,42 +38,20 @@ RuleAnswer ScsiAnswer(const CapturedCommand& c) {
   return a;
 }
 
-RuleAnswer AtaAnswer(const CapturedCommand& c) {
-  RuleAnswer a;
+sim::Answer AtaAnswer(const CapturedCommand& c) {
+  sim::Answer a;
   if (c.direction == sim::Direction::kIn && c.bufferChanged) {
-    a.kind = RuleAnswer::Kind::kData;
+    a.kind = sim::Answer::Kind::kData;
     const std::size_t n = std::min({c.buffer.size(), kAtaAnswerBytes, std::size_t{c.transfer}});
     a.data.assign(c.buffer.begin(), c.buffer.begin() + static_cast<std::ptrdiff_t>(n));
   }
   return a;
 }
 
-void PutAnswer(const RuleAnswer& a, Json& rule) {
-  switch (a.kind) {
-    case RuleAnswer::Kind::kFail:
-      rule["fail"] = true;
-      return;
-    case RuleAnswer::Kind::kCheckCondition:
-      rule["status"] = "check-condition";
-      return;
-    case RuleAnswer::Kind::kOk:
-      rule["ok"] = true;
-      break;
-    case RuleAnswer::Kind::kData:
-      rule["data"] = BlockJson(a.data);
-      break;
-  }
-  if (a.transferred) rule["transferred"] = *a.transferred;
-}
-
-std::string DirectionText(sim::Direction d) {
-  return d == sim::Direction::kIn ? "in" : d == sim::Direction::kOut ? "out" : "none";
-}
-
 // The requests that a rule tells apart, and what each of them got, in order.
 struct RequestGroup {
   const CapturedCommand* first = nullptr;
-  std::vector<RuleAnswer> answers;
+  std::vector<sim::Answer> answers;
   bool Matches(const CapturedCommand& c) const {
     return first->kind == c.kind && first->command == c.command &&
            first->direction == c.direction &&
@@ -86,33 +59,35 @@ struct RequestGroup {
   }
 };
 
-Json RuleHead(const CapturedCommand& c) {
-  Json rule = Json::object();
-  const std::string bytes = sim::FormatHexPairs(c.command);
-  if (c.kind == sim::CommandKind::kScsi) {
-    rule["cdb"] = bytes;
-    rule["direction"] = DirectionText(c.direction);
-    rule["transfer"] = c.transfer;
-  } else {
-    rule["taskFile"] = bytes;
-    if (c.direction != sim::Direction::kNone) rule["flags"] = DirectionText(c.direction);
-  }
-  return rule;
-}
-
 // One rule per run of equal answers; every run but the last is limited to
 // its length, and the last answers every later request too.
-void AppendRules(const RequestGroup& group, Json& rules) {
+template <typename Rule>
+void AppendRules(const RequestGroup& group, const Rule& head, std::vector<Rule>& rules) {
   const auto& answers = group.answers;
   for (std::size_t at = 0; at < answers.size();) {
     std::size_t end = at + 1;
     while (end < answers.size() && answers[end] == answers[at]) ++end;
-    Json rule = RuleHead(*group.first);
-    if (end < answers.size()) rule["times"] = end - at;
-    PutAnswer(answers[at], rule);
+    Rule rule = head;
+    if (end < answers.size()) rule.times = static_cast<std::uint32_t>(end - at);
+    rule.answer = answers[at];
     rules.push_back(std::move(rule));
     at = end;
   }
+}
+
+sim::ScsiRule ScsiHead(const CapturedCommand& c) {
+  sim::ScsiRule rule;
+  rule.cdb = c.command;
+  rule.direction = c.direction;
+  rule.transfer = c.transfer;
+  return rule;
+}
+
+sim::AtaRule AtaHead(const CapturedCommand& c) {
+  sim::AtaRule rule;
+  std::copy(c.command.begin(), c.command.end(), rule.taskFile.begin());
+  if (c.direction != sim::Direction::kNone) rule.flags = c.direction;
+  return rule;
 }
 
 bool Writable(const CapturedCommand& c) {
@@ -122,12 +97,12 @@ bool Writable(const CapturedCommand& c) {
 
 }  // namespace
 
-RuleAnswer AnswerOf(const CapturedCommand& command) {
-  if (!command.ok) return {RuleAnswer::Kind::kFail, {}, std::nullopt};
+sim::Answer AnswerOf(const CapturedCommand& command) {
+  if (!command.ok) return {sim::Answer::Kind::kFail, {}, std::nullopt};
   return command.kind == sim::CommandKind::kScsi ? ScsiAnswer(command) : AtaAnswer(command);
 }
 
-Json DeviceRules(std::span<const CapturedCommand* const> commands) {
+sim::Device DeviceRules(std::span<const CapturedCommand* const> commands) {
   std::vector<RequestGroup> groups;
   for (const CapturedCommand* c : commands) {
     if (!Writable(*c)) continue;
@@ -136,46 +111,19 @@ Json DeviceRules(std::span<const CapturedCommand* const> commands) {
     if (it == groups.end()) it = groups.insert(groups.end(), RequestGroup{c, {}});
     it->answers.push_back(AnswerOf(*c));
   }
-  Json scsi = Json::array(), ata = Json::array(), ataWithoutData = Json::array();
+  sim::Device device;
+  std::vector<sim::AtaRule> ataWithoutData;
   for (const RequestGroup& g : groups) {
-    const bool noData = g.first->direction == sim::Direction::kNone;
-    // An ATA rule without flags matches every direction: those go last.
-    Json& into = g.first->kind == sim::CommandKind::kScsi ? scsi : noData ? ataWithoutData : ata;
-    AppendRules(g, into);
+    if (g.first->kind == sim::CommandKind::kScsi) {
+      AppendRules(g, ScsiHead(*g.first), device.scsi);
+    } else {
+      // An ATA rule without flags matches every direction: those go last.
+      const bool noData = g.first->direction == sim::Direction::kNone;
+      AppendRules(g, AtaHead(*g.first), noData ? ataWithoutData : device.ata);
+    }
   }
-  for (Json& rule : ataWithoutData) ata.push_back(std::move(rule));
-  Json device = Json::object();
-  if (!scsi.empty()) device["scsi"] = std::move(scsi);
-  if (!ata.empty()) device["ata"] = std::move(ata);
+  for (sim::AtaRule& rule : ataWithoutData) device.ata.push_back(std::move(rule));
   return device;
-}
-
-Json BlockJson(std::span<const std::uint8_t> bytes) {
-  // Stretches of data between runs of zeros long enough to leave out.
-  Json at = Json::object();
-  std::size_t zeros = 0, start = 0, zeroRunsLeftOut = 0;
-  const auto flush = [&](std::size_t end) {
-    if (end > start)
-      at[std::to_string(start)] = sim::FormatHexPairs(bytes.subspan(start, end - start));
-  };
-  for (std::size_t i = 0; i <= bytes.size(); ++i) {
-    if (i < bytes.size() && bytes[i] == 0) {
-      ++zeros;
-      continue;
-    }
-    if (zeros >= kZeroRunWorthSkipping) {
-      flush(i - zeros);
-      start = i;
-      ++zeroRunsLeftOut;
-    }
-    zeros = 0;
-  }
-  if (zeroRunsLeftOut == 0) return sim::FormatHexPairs(bytes);
-  flush(bytes.size());
-  Json block = Json::object();
-  block["size"] = bytes.size();
-  if (!at.empty()) block["at"] = std::move(at);
-  return block;
 }
 
 }  // namespace zentrova::platform::capture

@@ -14,7 +14,7 @@ bool TimesLeft(const std::optional<std::uint32_t>& times, std::uint32_t hits) {
 // The responder's answer, or the first matching rule's, or the default.
 // `owned` keeps a responder's answer alive.
 template <typename Rule, typename Matches>
-const Answer& Choose(Device& device, std::vector<Rule>& rules, std::vector<std::uint32_t>& hits,
+const Answer& Choose(ServedDevice& device, const std::vector<Rule>& rules, std::vector<std::uint32_t>& hits,
                      const Request& request, Matches matches, Answer& owned,
                      Answer::Kind fallback) {
   if (device.responder) {
@@ -49,7 +49,7 @@ void WriteCheckCondition(std::span<std::uint8_t> block) {
 
 }  // namespace
 
-bool AnswerScsi(Device& device, const Request& request, std::span<std::uint8_t> block,
+bool AnswerScsi(ServedDevice& device, const Request& request, std::span<std::uint8_t> block,
                 std::span<std::uint8_t> buffer) {
   using namespace scsi_block;
   const auto matches = [&request](const ScsiRule& rule) {
@@ -60,7 +60,8 @@ bool AnswerScsi(Device& device, const Request& request, std::span<std::uint8_t> 
   };
   Answer owned;
   const Answer& answer =
-      Choose(device, device.scsi, device.scsiHits, request, matches, owned, device.scsiDefault);
+      Choose(device, device.spec.scsi, device.scsiHits, request, matches, owned,
+             device.spec.scsiDefault);
   switch (answer.kind) {
     case Answer::Kind::kFail:
       return false;
@@ -89,7 +90,7 @@ bool AnswerScsi(Device& device, const Request& request, std::span<std::uint8_t> 
   return false;
 }
 
-bool AnswerAta(Device& device, const Request& request, std::span<std::uint8_t> block,
+bool AnswerAta(ServedDevice& device, const Request& request, std::span<std::uint8_t> block,
                std::span<std::uint8_t> buffer) {
   using namespace ata_block;
   const auto matches = [&request](const AtaRule& rule) {
@@ -99,7 +100,8 @@ bool AnswerAta(Device& device, const Request& request, std::span<std::uint8_t> b
   };
   Answer owned;
   const Answer& answer =
-      Choose(device, device.ata, device.ataHits, request, matches, owned, device.ataDefault);
+      Choose(device, device.spec.ata, device.ataHits, request, matches, owned,
+             device.spec.ataDefault);
   switch (answer.kind) {
     case Answer::Kind::kFail:
       return false;

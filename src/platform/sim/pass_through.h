@@ -5,7 +5,9 @@
 // system would.
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/sim/machine_model.h"
 
@@ -33,11 +35,26 @@ inline constexpr std::size_t kErrorRegister = 0;     // features byte of the tas
 inline constexpr std::size_t kIdentifySize = 512;    // a data-in answer fills at most this
 }  // namespace ata_status
 
+// A device of the machine as it serves requests: its rules, its responder
+// (made from the registry) and how often each rule has answered (for
+// `times`).
+struct ServedDevice {
+  explicit ServedDevice(Device d, std::unique_ptr<Responder> r = nullptr)
+      : spec(std::move(d)),
+        responder(std::move(r)),
+        scsiHits(spec.scsi.size(), 0),
+        ataHits(spec.ata.size(), 0) {}
+  Device spec;
+  std::unique_ptr<Responder> responder;
+  std::vector<std::uint32_t> scsiHits;
+  std::vector<std::uint32_t> ataHits;
+};
+
 // `request` describes the block; both return whether the request succeeded.
 // On failure block and buffer are untouched.
-bool AnswerScsi(Device& device, const Request& request, std::span<std::uint8_t> block,
+bool AnswerScsi(ServedDevice& device, const Request& request, std::span<std::uint8_t> block,
                 std::span<std::uint8_t> buffer);
-bool AnswerAta(Device& device, const Request& request, std::span<std::uint8_t> block,
+bool AnswerAta(ServedDevice& device, const Request& request, std::span<std::uint8_t> block,
                std::span<std::uint8_t> buffer);
 
 }  // namespace zentrova::platform::sim

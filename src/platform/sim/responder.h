@@ -8,9 +8,9 @@
 // and either answers or declines; a declined request falls through to the
 // device's rules and then to its default answer.
 //
-// Adding a controller emulator: write one .cpp in this folder that defines
-// the responder and its factory, and add its line to the table in
-// responder_registry.cpp.
+// The simulated machine knows no responder by itself: the program fills a
+// ResponderRegistry (the controller emulators of src/emulators/ register
+// there) and hands it to the machine.
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +40,7 @@ struct Answer {
   Kind kind = Kind::kOk;
   std::vector<std::uint8_t> data;
   std::optional<std::uint32_t> transferred;  // overrides the reported length
+  bool operator==(const Answer&) const = default;
 };
 
 struct Request {
@@ -62,13 +63,19 @@ class Responder {
 // becomes part of the load error.
 using ResponderFactory = std::unique_ptr<Responder> (*)(const nlohmann::ordered_json& params);
 
-struct ResponderEntry {
-  std::string_view name;
-  ResponderFactory factory;
-};
+// The responders a machine file may name, by name. Filled by the program
+// at start-up (and by each test); the simulated machine keeps a copy.
+class ResponderRegistry {
+ public:
+  // A later entry of the same name replaces an earlier one.
+  void Add(std::string name, ResponderFactory factory);
+  // nullptr for an unknown name.
+  ResponderFactory Find(std::string_view name) const;
+  // The known names, in the order they were added.
+  std::vector<std::string> Names() const;
 
-// The built-in responders, by name; nullptr for an unknown name.
-ResponderFactory FindResponder(std::string_view name);
-std::vector<std::string> ResponderNames();
+ private:
+  std::vector<std::pair<std::string, ResponderFactory>> entries_;
+};
 
 }  // namespace zentrova::platform::sim

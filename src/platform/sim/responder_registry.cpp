@@ -1,59 +1,29 @@
-#include <array>
+#include <algorithm>
 
 #include "platform/sim/responder.h"
 
 namespace zentrova::platform::sim {
 
-// The controller emulators, one file each (emulator_<family>.cpp).
-std::unique_ptr<Responder> MakePhisonEmulator(const nlohmann::ordered_json& params);
-std::unique_ptr<Responder> MakeSmiEmulator(const nlohmann::ordered_json& params);
-std::unique_ptr<Responder> MakeUsbestEmulator(const nlohmann::ordered_json& params);
-std::unique_ptr<Responder> MakeIteEmulator(const nlohmann::ordered_json& params);
-std::unique_ptr<Responder> MakeSssEmulator(const nlohmann::ordered_json& params);
-std::unique_ptr<Responder> MakeChipsbankEmulator(const nlohmann::ordered_json& params);
-std::unique_ptr<Responder> MakeAlcorMpEmulator(const nlohmann::ordered_json& params);
-std::unique_ptr<Responder> MakeSkymediEmulator(const nlohmann::ordered_json& params);
-std::unique_ptr<Responder> MakeSkymediUsb3Emulator(const nlohmann::ordered_json& params);
-std::unique_ptr<Responder> MakeICreateEmulator(const nlohmann::ordered_json& params);
-std::unique_ptr<Responder> MakeDm8261Emulator(const nlohmann::ordered_json& params);
-std::unique_ptr<Responder> MakeMicovEmulator(const nlohmann::ordered_json& params);
-std::unique_ptr<Responder> MakeInnostorEmulator(const nlohmann::ordered_json& params);
-// A device that answers everything with noise (noise_responder.cpp).
-std::unique_ptr<Responder> MakeNoiseResponder(const nlohmann::ordered_json& params);
+void ResponderRegistry::Add(std::string name, ResponderFactory factory) {
+  const auto same = std::find_if(entries_.begin(), entries_.end(),
+                                 [&](const auto& entry) { return entry.first == name; });
+  if (same != entries_.end()) {
+    same->second = factory;
+    return;
+  }
+  entries_.emplace_back(std::move(name), factory);
+}
 
-namespace {
-
-// Built-in controller emulators: { "name", &MakeTheResponder }. Each lives in
-// its own .cpp of this folder; declare its factory above the table.
-constexpr std::array<ResponderEntry, 14> kResponders{{
-    {"phison", &MakePhisonEmulator},
-    {"smi", &MakeSmiEmulator},
-    {"usbest", &MakeUsbestEmulator},
-    {"ite", &MakeIteEmulator},
-    {"sss", &MakeSssEmulator},
-    {"chipsbank", &MakeChipsbankEmulator},
-    {"alcormp", &MakeAlcorMpEmulator},
-    {"skymedi", &MakeSkymediEmulator},
-    {"skymedi-usb3", &MakeSkymediUsb3Emulator},
-    {"icreate", &MakeICreateEmulator},
-    {"dm8261", &MakeDm8261Emulator},
-    {"micov", &MakeMicovEmulator},
-    {"innostor", &MakeInnostorEmulator},
-    {"noise", &MakeNoiseResponder},
-}};
-
-}  // namespace
-
-ResponderFactory FindResponder(std::string_view name) {
-  for (const ResponderEntry& entry : kResponders) {
-    if (entry.name == name) return entry.factory;
+ResponderFactory ResponderRegistry::Find(std::string_view name) const {
+  for (const auto& [known, factory] : entries_) {
+    if (known == name) return factory;
   }
   return nullptr;
 }
 
-std::vector<std::string> ResponderNames() {
+std::vector<std::string> ResponderRegistry::Names() const {
   std::vector<std::string> names;
-  for (const ResponderEntry& entry : kResponders) names.emplace_back(entry.name);
+  for (const auto& entry : entries_) names.push_back(entry.first);
   return names;
 }
 

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
+#include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/request_blocks.h"
-#include "platform/sim/machine_reader.h"
+#include "platform/sim/machine_codec.h"
 #include "platform/sim/pass_through.h"
+#include "platform/sim/section_codec.h"
+#include "platform/sim/served_usb.h"
 #include "platform/sim/sha256.h"
+#include "platform/sim/storage_layout.h"
 #include "platform/sim/text.h"
 #include "platform/sim/usb_descriptors.h"
 
@@ -73,6 +76,45 @@ const Hub* FindHub(const Hub* hub, std::string_view name) {
   return nullptr;
 }
 
+// The registry as the codec asks about it: a device's responder is made
+// once to check its parameters.
+class RegistryCatalog final : public ResponderCatalog {
+ public:
+  explicit RegistryCatalog(const ResponderRegistry& registry) : registry_(registry) {}
+  bool Knows(std::string_view name) const override { return registry_.Find(name) != nullptr; }
+  std::vector<std::string> Names() const override { return registry_.Names(); }
+  void CheckParams(std::string_view name, const Json& params) const override {
+    registry_.Find(name)(params);
+  }
+
+ private:
+  const ResponderRegistry& registry_;
+};
+
+// The devices as they serve, their responders made from the registry.
+std::map<std::string, ServedDevice> Serve(const std::map<std::string, Device>& devices,
+                                          const ResponderRegistry& registry,
+                                          const JsonReader& reader, const std::string& path) {
+  std::map<std::string, ServedDevice> served;
+  for (const auto& [name, device] : devices) {
+    std::unique_ptr<Responder> responder;
+    if (device.responder) {
+      const std::string at = PathKey(path, name);
+      const ResponderFactory factory = registry.Find(*device.responder);
+      if (!factory) {
+        reader.Fail(PathKey(at, "responder"), "unknown responder \"" + *device.responder + "\"");
+      }
+      try {
+        responder = factory(device.params);
+      } catch (const std::invalid_argument& e) {
+        reader.Fail(PathKey(at, "params"), e.what());
+      }
+    }
+    served.emplace(name, ServedDevice(device, std::move(responder)));
+  }
+  return served;
+}
+
 const char* DirectionText(Direction d) {
   switch (d) {
     case Direction::kIn:
@@ -95,7 +137,12 @@ std::vector<std::uint8_t> DefaultHubDescriptor() {
 
 struct SimMachine::Impl {
   std::string name;
+  ResponderRegistry responders;
   Sections machine;
+  // The USB tree as handles see it: a `set` gives a new one, handles
+  // opened before keep the old one.
+  std::shared_ptr<const UsbTree> usb;
+  std::map<std::string, ServedDevice> devices;
   std::vector<Event> events;
   std::vector<CommandRecord> commands;
   std::map<Handle, OpenHandle> handles;
@@ -141,60 +188,66 @@ struct SimMachine::Impl {
   Handle OpenLocked(const std::string& path, Access access);
   // Device of a pass-through request, or nullptr when the request fails
   // without reaching one. Sets the record's drive letter.
-  Device* RequestDevice(Handle h, CommandRecord& record);
+  ServedDevice* RequestDevice(Handle h, CommandRecord& record);
 };
 
 SimMachine::SimMachine(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SimMachine::~SimMachine() = default;
 
-std::unique_ptr<SimMachine> SimMachine::FromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw MachineError(path + ": cannot open the machine file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw MachineError(path + ": cannot read the machine file");
-  return FromText(text.str(), path);
+std::unique_ptr<SimMachine> SimMachine::FromFile(const std::string& path,
+                                                 const ResponderRegistry& responders) {
+  const RegistryCatalog catalog(responders);
+  return FromModel(ReadMachineFile(path, &catalog), path, responders);
 }
 
-std::unique_ptr<SimMachine> SimMachine::FromText(const std::string& text, const std::string& name) {
-  const MachineReader reader(name);
-  ParsedMachine parsed = reader.ReadMachine(reader.json().Parse(text));
+std::unique_ptr<SimMachine> SimMachine::FromText(const std::string& text, const std::string& name,
+                                                 const ResponderRegistry& responders) {
+  const RegistryCatalog catalog(responders);
+  return FromModel(ReadMachine(text, name, &catalog), name, responders);
+}
+
+std::unique_ptr<SimMachine> SimMachine::FromModel(Machine machine, const std::string& name,
+                                                  const ResponderRegistry& responders) {
   auto impl = std::make_unique<Impl>();
   impl->name = name;
-  impl->machine = std::move(parsed.sections);
-  impl->events = std::move(parsed.events);
+  impl->responders = responders;
+  impl->devices = Serve(machine.sections.devices, responders, JsonReader(name), "$.devices");
+  impl->usb = std::make_shared<const UsbTree>(machine.sections.usb);
+  impl->machine = std::move(machine.sections);
+  impl->events = std::move(machine.events);
   return std::unique_ptr<SimMachine>(new SimMachine(std::move(impl)));
 }
 
 const std::vector<CommandRecord>& SimMachine::Commands() const { return impl_->commands; }
 const std::vector<Event>& SimMachine::Events() const { return impl_->events; }
 
-void SimMachine::ApplySet(const std::string& sectionsJson) {
-  const MachineReader reader(impl_->name);
-  const Json object = reader.json().Parse(sectionsJson);
-  Sections scratch;
-  reader.ReadSections(object, "$", scratch);
+void SimMachine::ApplySet(const SectionsPatch& patch) {
+  const MachineReader reader(impl_->name, nullptr);
   std::lock_guard lock(impl_->mutex);
-  Sections& m = impl_->machine;
-  const bool drives = object.contains("drives");
-  const bool devices = object.contains("devices");
-  reader.CheckDriveDevices(drives ? scratch.drives : m.drives,
-                           devices ? scratch.devices : m.devices, "$.drives");
-  for (const auto& [key, value] : object.items()) {
-    if (key == "clock") m.clock = scratch.clock;
-    if (key == "os") m.os = std::move(scratch.os);
-    if (key == "registry") m.registry = std::move(scratch.registry);
-    if (key == "drives") m.drives = std::move(scratch.drives);
-    if (key == "physicalDrives") m.physicalDrives = std::move(scratch.physicalDrives);
-    if (key == "interfaces") m.interfaces = std::move(scratch.interfaces);
-    if (key == "usb") m.usb = std::move(scratch.usb);
-    if (key == "devices") m.devices = std::move(scratch.devices);
+  Sections next = impl_->machine;
+  ApplyPatch(patch, next);
+  reader.CheckDriveDevices(next.drives, next.devices, "$.drives");
+  const auto named = [&patch](Section s) {
+    return std::find(patch.named.begin(), patch.named.end(), s) != patch.named.end();
+  };
+  if (named(Section::kDevices)) {
+    impl_->devices = Serve(next.devices, impl_->responders, reader.json(), "$.devices");
   }
+  if (named(Section::kUsb)) impl_->usb = std::make_shared<const UsbTree>(next.usb);
+  impl_->machine = std::move(next);
+}
+
+void SimMachine::ApplySet(const std::string& sectionsJson) {
+  ApplySet(ReadPatch(sectionsJson, impl_->name));
 }
 
 void SimMachine::AddDrive(const std::string& driveJson) {
-  const MachineReader reader(impl_->name);
-  Drive drive = reader.ReadDrive(reader.json().Parse(driveJson), "$");
+  AddDrive(ReadDrive(driveJson, impl_->name));
+}
+
+void SimMachine::AddDrive(const Drive& added) {
+  const MachineReader reader(impl_->name, nullptr);
+  Drive drive = added;
   std::lock_guard lock(impl_->mutex);
   std::set<std::string> known;
   for (const auto& [key, device] : impl_->machine.devices) known.insert(key);
@@ -223,7 +276,7 @@ void SimMachine::RemoveDrive(char letter) {
 std::vector<std::string> SimMachine::LogicalDriveStrings() {
   std::lock_guard lock(impl_->mutex);
   std::vector<std::string> roots;
-  for (const Drive& d : impl_->machine.drives) roots.push_back(d.root);
+  for (const Drive& d : impl_->machine.drives) roots.push_back(d.Root());
   return roots;
 }
 
@@ -278,22 +331,22 @@ Handle SimMachine::Impl::OpenLocked(const std::string& path, Access access) {
     return Add(open);
   }
   if (const auto n = DecimalAfter(name, kHostController)) {
-    for (const HostController& hc : machine.usb->hostControllers) {
+    for (const HostController& hc : usb->hostControllers) {
       if (hc.number == *n) {
         OpenHandle open;
         open.kind = OpenHandle::Kind::kHcd;
-        open.usb = machine.usb;
+        open.usb = usb;
         open.hostController = &hc;
         return Add(open);
       }
     }
   }
-  for (const HostController& hc : machine.usb->hostControllers) {
+  for (const HostController& hc : usb->hostControllers) {
     if (const Hub* hub = FindHub(hc.rootHub.get(), name)) {
       if (!hub->open) return kInvalidHandle;
       OpenHandle open;
       open.kind = OpenHandle::Kind::kHub;
-      open.usb = machine.usb;
+      open.usb = usb;
       open.hub = hub;
       return Add(open);
     }
@@ -309,7 +362,8 @@ void SimMachine::Close(Handle handle) {
 std::optional<std::vector<std::uint8_t>> SimMachine::StorageDescriptor(Handle h) {
   std::lock_guard lock(impl_->mutex);
   const Drive* d = impl_->DriveOf(h);
-  return d ? d->descriptor : std::nullopt;
+  if (!d || !d->descriptor) return std::nullopt;
+  return BuildStorageDescriptor(*d->descriptor, d->driveType == kDriveRemovable);
 }
 
 std::optional<DeviceNumber> SimMachine::GetDeviceNumber(Handle h) {
@@ -343,15 +397,15 @@ std::optional<PartitionInformation> SimMachine::PartitionInfo(Handle h) {
   return d ? d->partition : std::nullopt;
 }
 
-Device* SimMachine::Impl::RequestDevice(Handle h, CommandRecord& record) {
+ServedDevice* SimMachine::Impl::RequestDevice(Handle h, CommandRecord& record) {
   const OpenHandle* open = Find(h);
   if (!open || open->kind != OpenHandle::Kind::kDriveVolume) return nullptr;
   const Drive* drive = DriveByLetter(open->letter);
   if (!drive) return nullptr;
   record.drive = drive->letter;
   if (!drive->device) return nullptr;
-  const auto it = machine.devices.find(*drive->device);
-  return it == machine.devices.end() ? nullptr : &it->second;
+  const auto it = devices.find(*drive->device);
+  return it == devices.end() ? nullptr : &it->second;
 }
 
 bool SimMachine::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
@@ -363,7 +417,7 @@ bool SimMachine::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
     std::lock_guard lock(impl_->mutex);
     CommandRecord record;
     record.kind = CommandRecord::Kind::kScsi;
-    Device* device = impl_->RequestDevice(h, record);
+    ServedDevice* device = impl_->RequestDevice(h, record);
     if (block.size() < kSize) {
       record.direction = "none";
       impl_->commands.push_back(std::move(record));
@@ -395,7 +449,7 @@ bool SimMachine::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
     }
     if (device && IsValidCdbLength(cdbLength)) {
       ok = AnswerScsi(*device, request, block, buffer);
-      delayMs = device->delayMs;
+      delayMs = device->spec.delayMs;
     }
     record.ok = ok;
     record.transferred = ReadLe32(block, kDataTransferLength);
@@ -414,7 +468,7 @@ bool SimMachine::AtaPassThrough(Handle h, std::span<std::uint8_t> block,
     std::lock_guard lock(impl_->mutex);
     CommandRecord record;
     record.kind = CommandRecord::Kind::kAta;
-    Device* device = impl_->RequestDevice(h, record);
+    ServedDevice* device = impl_->RequestDevice(h, record);
     if (block.size() < kSize) {
       record.direction = "none";
       impl_->commands.push_back(std::move(record));
@@ -438,7 +492,7 @@ bool SimMachine::AtaPassThrough(Handle h, std::span<std::uint8_t> block,
     }
     if (device) {
       ok = AnswerAta(*device, request, block, buffer);
-      delayMs = device->delayMs;
+      delayMs = device->spec.delayMs;
     }
     record.ok = ok;
     record.transferred = ReadLe32(block, kDataTransferLength);
@@ -575,9 +629,9 @@ std::optional<UsbNodeConnection> SimMachine::NodeConnection(Handle h, std::uint3
   UsbNodeConnection connection;
   connection.connectionStatus = p->status;
   if (p->status != kPortConnected) return connection;
-  connection.deviceIsHub = p->hub != nullptr;
+  connection.deviceIsHub = static_cast<bool>(p->hub);
   if (p->device) {
-    connection.deviceDescriptor = p->device->deviceDescriptor;
+    connection.deviceDescriptor = DeviceDescriptorBytes(*p->device);
   } else if (p->hub) {
     connection.deviceDescriptor = DefaultHubDescriptor();
   }
@@ -603,19 +657,16 @@ std::optional<std::vector<std::uint8_t>> SimMachine::DescriptorFromNode(Handle h
   const UsbDevice& device = *p->device;
   const std::uint16_t type = wValue & 0xFF00;
   const auto index = static_cast<std::uint8_t>(wValue & 0xFF);
-  std::vector<std::uint8_t> bytes;
+  std::optional<std::vector<std::uint8_t>> bytes;
   if (type == usb_descriptor::kRequestDevice && index == 0) {
-    bytes = device.deviceDescriptor;
-  } else if (type == usb_descriptor::kRequestConfiguration && index == 0 && device.configuration) {
-    bytes = *device.configuration;
+    bytes = DeviceDescriptorBytes(device);
+  } else if (type == usb_descriptor::kRequestConfiguration && index == 0) {
+    bytes = ConfigurationBytes(device);
   } else if (type == usb_descriptor::kRequestString) {
-    const auto it = device.strings.find(index);
-    if (it == device.strings.end()) return std::nullopt;
-    bytes = it->second;
-  } else {
-    return std::nullopt;
+    bytes = StringDescriptorBytes(device, index);
   }
-  if (bytes.size() > wLength) bytes.resize(wLength);
+  if (!bytes) return std::nullopt;
+  if (bytes->size() > wLength) bytes->resize(wLength);
   return bytes;
 }
 
@@ -623,12 +674,12 @@ std::optional<std::vector<std::uint8_t>> SimMachine::DescriptorFromNode(Handle h
 
 std::optional<OsVersion> SimMachine::VersionExtended() {
   std::lock_guard lock(impl_->mutex);
-  return impl_->machine.os.extended;
+  return impl_->machine.os.value_or(DefaultOs()).extended;
 }
 
 std::optional<OsVersion> SimMachine::VersionPlain() {
   std::lock_guard lock(impl_->mutex);
-  return impl_->machine.os.plain;
+  return impl_->machine.os.value_or(DefaultOs()).plain;
 }
 
 std::optional<std::string> SimMachine::RegistryString(const std::string& key,
@@ -636,14 +687,14 @@ std::optional<std::string> SimMachine::RegistryString(const std::string& key,
   std::lock_guard lock(impl_->mutex);
   const auto k = impl_->machine.registry.find(FoldCase(key));
   if (k == impl_->machine.registry.end()) return std::nullopt;
-  const auto v = k->second.find(FoldCase(value));
-  if (v == k->second.end()) return std::nullopt;
-  return v->second;
+  const auto v = k->second.values.find(FoldCase(value));
+  if (v == k->second.values.end()) return std::nullopt;
+  return v->second.text;
 }
 
 std::optional<std::string> SimMachine::NativeOsName() {
   std::lock_guard lock(impl_->mutex);
-  return impl_->machine.os.native;
+  return impl_->machine.os.value_or(DefaultOs()).native;
 }
 
 std::optional<std::tm> SimMachine::LocalTime() {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sim/machine_model.h"
+#include "platform/sim/responder.h"
 
 namespace zentrova::platform::sim {
 
@@ -36,27 +38,19 @@ struct CommandRecord {
   std::optional<std::string> payloadSha256;  // data-out: lower-case hex
 };
 
-// One event of the machine's `events` list, validated.
-struct Event {
-  enum class Kind { kSet, kArrive, kRemove, kNotify, kSelect, kClick, kClickLink, kRightClick };
-  Kind kind = Kind::kSet;
-  std::string label;            // the event as written, for the "after" of a step
-  std::string json;             // kSet: the sections object; kArrive: the drive object
-  char letter = 0;              // kArrive, kRemove, kSelect
-  std::uint32_t eventCode = 0;  // kNotify
-  std::uint32_t deviceType = 0;
-  std::uint32_t unitMask = 0;
-  std::uint32_t flags = 0;
-  int controlId = 0;  // kClick
-  std::string text;   // kClickLink: the link text; kRightClick: the target
-};
-
 class SimMachine final : public Platform {
  public:
-  // Reads and validates a machine file; throws MachineError.
-  static std::unique_ptr<SimMachine> FromFile(const std::string& path);
+  // Reads and validates a machine file; throws MachineError. A device's
+  // "responder" must be one of `responders`.
+  static std::unique_ptr<SimMachine> FromFile(const std::string& path,
+                                              const ResponderRegistry& responders = {});
   // Same for a machine given as text; `name` stands for the file in messages.
-  static std::unique_ptr<SimMachine> FromText(const std::string& text, const std::string& name);
+  static std::unique_ptr<SimMachine> FromText(const std::string& text, const std::string& name,
+                                              const ResponderRegistry& responders = {});
+  // A machine already read (the codec checked it against the same
+  // responders); `name` stands for the file in messages.
+  static std::unique_ptr<SimMachine> FromModel(Machine machine, const std::string& name,
+                                               const ResponderRegistry& responders = {});
 
   ~SimMachine() override;
 
@@ -65,8 +59,12 @@ class SimMachine final : public Platform {
 
   // Event effects on the machine (the app plays the events and delivers
   // the notifications): replace top-level sections, add a drive in letter
-  // order, take a drive away. Throw MachineError on invalid content.
+  // order, take a drive away; sections and drives as read, or as JSON
+  // text. Throw MachineError on invalid content, and when a drive names a
+  // device the machine does not have.
+  void ApplySet(const SectionsPatch& patch);
   void ApplySet(const std::string& sectionsJson);
+  void AddDrive(const Drive& drive);
   void AddDrive(const std::string& driveJson);
   void RemoveDrive(char letter);
 

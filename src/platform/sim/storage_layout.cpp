@@ -15,9 +15,8 @@ constexpr std::size_t kRemovableMedia = 10;
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> BuildStorageDescriptor(std::uint32_t busType,
-                                                                bool removable,
-                                                                const StorageTexts& texts) {
+std::optional<std::vector<std::uint8_t>> BuildStorageDescriptor(
+    const StorageDescriptorFields& texts, bool removable) {
   std::vector<std::uint8_t> out(kStorageDescriptorFixedSize, 0);
   const auto place = [&out](const std::optional<std::string>& text, std::size_t field) {
     if (!text) return;
@@ -32,13 +31,9 @@ std::optional<std::vector<std::uint8_t>> BuildStorageDescriptor(std::uint32_t bu
   if (out.size() > layout::kMaxSize) return std::nullopt;
   WriteLe32(out, kVersion, static_cast<std::uint32_t>(kStorageDescriptorFixedSize));
   WriteLe32(out, kSize, static_cast<std::uint32_t>(out.size()));
-  WriteLe32(out, layout::kBusType, busType);
-  SetStorageRemovable(out, removable);
+  WriteLe32(out, layout::kBusType, texts.busType);
+  out[kRemovableMedia] = removable ? 1 : 0;
   return out;
-}
-
-void SetStorageRemovable(std::vector<std::uint8_t>& descriptor, bool removable) {
-  descriptor[kRemovableMedia] = removable ? 1 : 0;
 }
 
 }  // namespace zentrova::platform::sim

@@ -8,23 +8,16 @@
 #include <string>
 #include <vector>
 
-namespace zentrova::platform::sim {
+#include "platform/sim/machine_model.h"
 
-struct StorageTexts {
-  std::optional<std::string> vendor;
-  std::optional<std::string> product;
-  std::optional<std::string> revision;
-  std::optional<std::string> serial;
-};
+namespace zentrova::platform::sim {
 
 // The fixed part's size (the structure's size on the original platform,
 // which Version reports); texts follow it.
 inline constexpr std::size_t kStorageDescriptorFixedSize = 40;
 
 // Nothing when the result would exceed the descriptor's 4096 bytes.
-std::optional<std::vector<std::uint8_t>> BuildStorageDescriptor(std::uint32_t busType,
-                                                                bool removable,
-                                                                const StorageTexts& texts);
-void SetStorageRemovable(std::vector<std::uint8_t>& descriptor, bool removable);
+std::optional<std::vector<std::uint8_t>> BuildStorageDescriptor(
+    const StorageDescriptorFields& fields, bool removable);
 
 }  // namespace zentrova::platform::sim

@@ -52,6 +52,7 @@ struct DeviceDescriptorFields {
   std::uint8_t iProduct = 0;
   std::uint8_t iSerialNumber = 0;
   std::uint8_t bNumConfigurations = 1;
+  bool operator==(const DeviceDescriptorFields&) const = default;
 };
 
 struct ConfigurationFields {
@@ -60,6 +61,7 @@ struct ConfigurationFields {
   std::uint8_t bmAttributes = usb_descriptor::kSelfOrBusPowered;
   std::uint8_t bMaxPower = 0;         // in units of 2 mA
   std::uint16_t maxPacketSize = 512;  // of both bulk endpoints
+  bool operator==(const ConfigurationFields&) const = default;
 };
 
 std::vector<std::uint8_t> BuildDeviceDescriptor(const DeviceDescriptorFields& fields);

@@ -1,11 +1,9 @@
 #include "drive_responder.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/request_blocks.h"
-#include "platform/storage_descriptor.h"
+#include "platform/sim/machine_codec.h"
 
 namespace zentrova::vm {
 
@@ -13,39 +11,22 @@ namespace {
 
 namespace sim = platform::sim;
 namespace sb = platform::scsi_block;
-namespace sd = platform::storage_descriptor;
 
 constexpr std::uint32_t kTimeoutSeconds = 10;
 constexpr std::uint8_t kSenseBytes = 24;
 constexpr std::uint8_t kGood = 0x00;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw sim::MachineError(path + ": cannot open the machine file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-sim::ParsedMachine Parse(const std::string& path) {
-  const sim::MachineReader reader(path);
-  return reader.ReadMachine(reader.json().Parse(ReadFile(path)));
-}
-
-std::string DescriptorText(const sim::Drive& drive, std::size_t field) {
-  if (!drive.descriptor || drive.descriptor->size() < field + 4) return {};
-  const auto& d = *drive.descriptor;
-  const std::size_t at = platform::ReadLe32(d, field);
-  std::string text;
-  for (std::size_t i = at; at != 0 && i < d.size() && d[i] != 0; ++i) text.push_back(char(d[i]));
-  return text;
+std::string DescriptorText(const sim::Drive& drive,
+                           std::optional<std::string> sim::StorageDescriptorFields::*text) {
+  return drive.descriptor ? ((*drive.descriptor).*text).value_or("") : std::string();
 }
 
 InquiryTexts TextsOf(const sim::Sections& machine, char letter) {
   for (const sim::Drive& drive : machine.drives) {
     if (drive.letter != letter) continue;
-    return {DescriptorText(drive, sd::kVendorIdOffset), DescriptorText(drive, sd::kProductIdOffset),
-            DescriptorText(drive, sd::kProductRevisionOffset)};
+    return {DescriptorText(drive, &sim::StorageDescriptorFields::vendor),
+            DescriptorText(drive, &sim::StorageDescriptorFields::product),
+            DescriptorText(drive, &sim::StorageDescriptorFields::revision)};
   }
   return {};
 }
@@ -65,9 +46,9 @@ std::uint8_t DataInOf(DataPhase phase) {
 }  // namespace
 
 DriveResponder::DriveResponder(const std::string& machineFile)
-    : parsed_(Parse(machineFile)),
+    : parsed_(sim::ReadMachineFile(machineFile)),
       drive_(FindServedDrive(parsed_.sections)),
-      machine_(sim::SimMachine::FromFile(machineFile)),
+      machine_(sim::SimMachine::FromModel(parsed_, machineFile)),
       standard_(TextsOf(parsed_.sections, drive_.letter)) {
   volume_ =
       machine_->Open(std::string("\\\\.\\") + drive_.letter + ":", platform::Access::kReadWrite);

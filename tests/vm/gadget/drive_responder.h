@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "platform/sim/machine_reader.h"
+#include "platform/sim/machine_model.h"
 #include "platform/sim/sim_machine.h"
 #include "scsi_answer.h"
 #include "served_drive.h"
@@ -35,7 +35,7 @@ class DriveResponder {
   ScsiAnswer FromMachine(std::span<const std::uint8_t> cdb, DataPhase phase, std::uint32_t transfer,
                          std::span<const std::uint8_t> payload);
 
-  platform::sim::ParsedMachine parsed_;
+  platform::sim::Machine parsed_;
   ServedDrive drive_;
   std::unique_ptr<platform::sim::SimMachine> machine_;
   platform::Handle volume_ = platform::kInvalidHandle;

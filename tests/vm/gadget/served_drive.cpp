@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/request_blocks.h"
+#include "platform/sim/served_usb.h"
 #include "platform/sim/usb_descriptors.h"
 #include "platform/storage_descriptor.h"
 
@@ -50,11 +51,11 @@ std::optional<ParentId> ParseParent(const std::string& id) {
 
 // ASCII of a UTF-16LE string descriptor (other characters as '?').
 std::string StringOf(const sim::UsbDevice& device, std::uint8_t index) {
-  const auto it = device.strings.find(index);
-  if (index == 0 || it == device.strings.end()) return {};
+  const auto bytes = sim::StringDescriptorBytes(device, index);
+  if (index == 0 || !bytes) return {};
   std::string text;
-  for (std::size_t i = sim::usb_descriptor::kStringHeader; i + 1 < it->second.size(); i += 2) {
-    const unsigned unit = it->second[i] | (it->second[i + 1] << 8);
+  for (std::size_t i = sim::usb_descriptor::kStringHeader; i + 1 < bytes->size(); i += 2) {
+    const unsigned unit = (*bytes)[i] | ((*bytes)[i + 1] << 8);
     text.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
   }
   return text;
@@ -64,7 +65,7 @@ const sim::UsbDevice* FindInHub(const sim::Hub& hub, const ParentId& parent);
 
 const sim::UsbDevice* FindInPort(const sim::Port& port, const ParentId& parent) {
   if (port.device) {
-    const auto& d = port.device->deviceDescriptor;
+    const auto d = sim::DeviceDescriptorBytes(*port.device);
     if (platform::ReadLe16(d, kIdVendor) == parent.vid &&
         platform::ReadLe16(d, kIdProduct) == parent.pid &&
         StringOf(*port.device, d[kSerialIndex]) == parent.serial) {
@@ -89,13 +90,14 @@ UsbIdentity IdentityOf(const sim::UsbTree& tree, const ParentId& parent) {
   for (const sim::HostController& hc : tree.hostControllers) {
     const sim::UsbDevice* device = hc.rootHub ? FindInHub(*hc.rootHub, parent) : nullptr;
     if (!device) continue;
-    const auto& d = device->deviceDescriptor;
+    const auto d = sim::DeviceDescriptorBytes(*device);
     identity.bcdUsb = platform::ReadLe16(d, kBcdUsb);
     identity.bcdDevice = platform::ReadLe16(d, kBcdDevice);
     identity.manufacturer = StringOf(*device, d[kManufacturerIndex]);
     identity.product = StringOf(*device, d[kProductIndex]);
-    if (device->configuration && device->configuration->size() > kConfigMaxPower) {
-      identity.maxPowerMa = (*device->configuration)[kConfigMaxPower] * kMaxPowerUnitMa;
+    const auto configuration = sim::ConfigurationBytes(*device);
+    if (configuration && configuration->size() > kConfigMaxPower) {
+      identity.maxPowerMa = (*configuration)[kConfigMaxPower] * kMaxPowerUnitMa;
     }
     break;
   }
@@ -104,9 +106,7 @@ UsbIdentity IdentityOf(const sim::UsbTree& tree, const ParentId& parent) {
 
 bool OnUsb(const sim::Drive& drive) {
   return drive.device && drive.descriptor &&
-         drive.descriptor->size() >= platform::storage_descriptor::kBusType + 4 &&
-         platform::ReadLe32(*drive.descriptor, platform::storage_descriptor::kBusType) ==
-             platform::storage_descriptor::kBusUsb;
+         drive.descriptor->busType == platform::storage_descriptor::kBusUsb;
 }
 
 // The parent instance of the drive's disk interface: the interface with
@@ -133,7 +133,7 @@ ServedDrive FindServedDrive(const sim::Sections& machine) {
     if (!OnUsb(drive)) continue;
     const auto parent = ParentOf(machine, drive);
     if (!parent) throw std::runtime_error("the USB drive has no USB device instance");
-    return {drive.letter, *drive.device, IdentityOf(*machine.usb, *parent)};
+    return {drive.letter, *drive.device, IdentityOf(machine.usb, *parent)};
   }
   throw std::runtime_error("the machine has no USB drive with a device");
 }

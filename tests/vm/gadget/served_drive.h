@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/sim/machine_reader.h"
+#include "platform/sim/machine_model.h"
 
 namespace zentrova::vm {
 

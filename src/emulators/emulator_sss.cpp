@@ -4,12 +4,11 @@
 
 #include <algorithm>
 
-#include "platform/sim/emulator_support.h"
+#include "emulators/emulator_support.h"
 
-namespace zentrova::platform::sim {
+namespace zentrova::emulators {
 namespace {
 
-using namespace emulator;
 
 Bytes Vendor12(std::uint8_t op, std::uint8_t arg) {
   return {0xFF, op, arg, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
@@ -68,4 +67,4 @@ std::unique_ptr<Responder> MakeSssEmulator(const nlohmann::ordered_json& params)
   return responder;
 }
 
-}  // namespace zentrova::platform::sim
+}  // namespace zentrova::emulators

@@ -8,10 +8,10 @@
 
 #include <random>
 
-#include "platform/sim/emulator_support.h"
+#include "emulators/emulator_support.h"
 #include "platform/sim/responder.h"
 
-namespace zentrova::platform::sim {
+namespace zentrova::emulators {
 
 namespace {
 
@@ -40,7 +40,7 @@ class NoiseResponder final : public Responder {
 }  // namespace
 
 std::unique_ptr<Responder> MakeNoiseResponder(const nlohmann::ordered_json& params) {
-  emulator::Params p(params);
+  Params p(params);
   const std::uint32_t seed = p.Number("seed", 1, 0xFFFFFFFF);
   const std::uint32_t size = p.Number("size", 65536, kMaxNoise);
   const bool claims = params.contains("claim");
@@ -50,4 +50,4 @@ std::unique_ptr<Responder> MakeNoiseResponder(const nlohmann::ordered_json& para
                                           claims ? std::optional<std::uint32_t>(claim) : std::nullopt);
 }
 
-}  // namespace zentrova::platform::sim
+}  // namespace zentrova::emulators

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 
-#include "platform/sim/emulator_support.h"
+#include "emulators/emulator_support.h"
 
-namespace zentrova::platform::sim {
+namespace zentrova::emulators {
 namespace {
 
-using namespace emulator;
 
 constexpr std::size_t kChips = 8;
 
@@ -51,4 +50,4 @@ std::unique_ptr<Responder> MakeICreateEmulator(const nlohmann::ordered_json& par
   return responder;
 }
 
-}  // namespace zentrova::platform::sim
+}  // namespace zentrova::emulators

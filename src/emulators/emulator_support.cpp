@@ -1,11 +1,14 @@
-#include "platform/sim/emulator_support.h"
+#include "emulators/emulator_support.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "platform/sim/hex.h"
 
-namespace zentrova::platform::sim::emulator {
+namespace zentrova::emulators {
+
+using platform::sim::ParseHexBytes;
+using platform::sim::ParseHexNumber;
 
 Params::Params(const nlohmann::ordered_json& json) : json_(json) {}
 
@@ -171,4 +174,4 @@ Bytes LittleEndian16(std::uint32_t value) {
   return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
 }
 
-}  // namespace zentrova::platform::sim::emulator
+}  // namespace zentrova::emulators

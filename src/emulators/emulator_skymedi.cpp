@@ -2,12 +2,11 @@
 // the device's VID and PID (high byte first), the model code and the flash
 // ID block.
 
-#include "platform/sim/emulator_support.h"
+#include "emulators/emulator_support.h"
 
-namespace zentrova::platform::sim {
+namespace zentrova::emulators {
 namespace {
 
-using namespace emulator;
 
 constexpr std::size_t kChipOffsets[] = {0, 6, 16, 24};
 constexpr std::size_t kChips = std::size(kChipOffsets);
@@ -56,4 +55,4 @@ std::unique_ptr<Responder> MakeSkymediEmulator(const nlohmann::ordered_json& par
   return responder;
 }
 
-}  // namespace zentrova::platform::sim
+}  // namespace zentrova::emulators

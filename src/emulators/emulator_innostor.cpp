@@ -12,12 +12,11 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/sim/emulator_support.h"
+#include "emulators/emulator_support.h"
 
-namespace zentrova::platform::sim {
+namespace zentrova::emulators {
 namespace {
 
-using namespace emulator;
 
 constexpr std::size_t kChips = 8;
 
@@ -121,4 +120,4 @@ std::unique_ptr<Responder> MakeInnostorEmulator(const nlohmann::ordered_json& pa
   return responder;
 }
 
-}  // namespace zentrova::platform::sim
+}  // namespace zentrova::emulators

@@ -3,12 +3,11 @@
 // position whose answer spreads the flash ID over the even bytes. A chip
 // position without flash does not answer.
 
-#include "platform/sim/emulator_support.h"
+#include "emulators/emulator_support.h"
 
-namespace zentrova::platform::sim {
+namespace zentrova::emulators {
 namespace {
 
-using namespace emulator;
 
 constexpr std::size_t kChips = 4;
 
@@ -69,4 +68,4 @@ std::unique_ptr<Responder> MakeMicovEmulator(const nlohmann::ordered_json& param
   return responder;
 }
 
-}  // namespace zentrova::platform::sim
+}  // namespace zentrova::emulators

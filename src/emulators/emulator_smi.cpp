@@ -2,12 +2,11 @@
 // information block with the firmware and model texts, and the flash ID
 // block of eight chip positions, through the ISP and the ENAA commands.
 
-#include "platform/sim/emulator_support.h"
+#include "emulators/emulator_support.h"
 
-namespace zentrova::platform::sim {
+namespace zentrova::emulators {
 namespace {
 
-using namespace emulator;
 
 constexpr std::size_t kChips = 8;
 constexpr std::size_t kSlotStride = 16;
@@ -71,4 +70,4 @@ std::unique_ptr<Responder> MakeSmiEmulator(const nlohmann::ordered_json& params)
   return responder;
 }
 
-}  // namespace zentrova::platform::sim
+}  // namespace zentrova::emulators

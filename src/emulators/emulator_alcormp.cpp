@@ -1,12 +1,11 @@
 // AlcorMP controller emulator: the two condition codes (either or both),
 // the flash ID block of five chip positions and the firmware code.
 
-#include "platform/sim/emulator_support.h"
+#include "emulators/emulator_support.h"
 
-namespace zentrova::platform::sim {
+namespace zentrova::emulators {
 namespace {
 
-using namespace emulator;
 
 // Where the flash ID of each chip position stands.
 constexpr std::size_t kChipOffsets[] = {0, 8, 16, 32, 48};
@@ -62,4 +61,4 @@ std::unique_ptr<Responder> MakeAlcorMpEmulator(const nlohmann::ordered_json& par
   return responder;
 }
 
-}  // namespace zentrova::platform::sim
+}  // namespace zentrova::emulators

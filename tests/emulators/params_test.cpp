@@ -3,11 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sim/responder.h"
+#include "emulators/emulators.h"
 #include "platform/sim/sim_machine.h"
 
-namespace zentrova::platform::sim {
+namespace zentrova::emulators {
 namespace {
+
+using platform::sim::MachineError;
+using platform::sim::ResponderRegistry;
+using platform::sim::SimMachine;
+
+ResponderRegistry Registered() {
+  ResponderRegistry registry;
+  RegisterAll(registry);
+  return registry;
+}
 
 std::string Machine(const std::string& responder, const std::string& params) {
   return R"({ "devices": { "d": { "responder": ")" + responder + R"(", "params": )" + params +
@@ -15,12 +25,13 @@ std::string Machine(const std::string& responder, const std::string& params) {
 }
 
 TEST(EmulatorParams, EveryFamilyLoadsWithItsDefaults) {
-  const std::vector<std::string> names = ResponderNames();
+  const ResponderRegistry registry = Registered();
+  const std::vector<std::string> names = registry.Names();
   EXPECT_EQ(names, (std::vector<std::string>{"phison", "smi", "usbest", "ite", "sss", "chipsbank",
                                              "alcormp", "skymedi", "skymedi-usb3", "icreate",
                                              "dm8261", "micov", "innostor", "noise"}));
   for (const std::string& name : names) {
-    EXPECT_NO_THROW(SimMachine::FromText(Machine(name, "{}"), "good.json")) << name;
+    EXPECT_NO_THROW(SimMachine::FromText(Machine(name, "{}"), "good.json", registry)) << name;
   }
 }
 
@@ -49,7 +60,7 @@ TEST(EmulatorParams, UnusableParametersAreLoadFaults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.params);
     try {
-      SimMachine::FromText(Machine(c.responder, c.params), "bad.json");
+      SimMachine::FromText(Machine(c.responder, c.params), "bad.json", Registered());
       ADD_FAILURE() << "loaded";
     } catch (const MachineError& e) {
       const std::string message = e.what();
@@ -60,4 +71,4 @@ TEST(EmulatorParams, UnusableParametersAreLoadFaults) {
 }
 
 }  // namespace
-}  // namespace zentrova::platform::sim
+}  // namespace zentrova::emulators

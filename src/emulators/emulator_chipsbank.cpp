@@ -3,12 +3,11 @@
 // behind a second command, the device's VID and PID, or an echo of the
 // device's product and revision strings), and the flash ID.
 
-#include "platform/sim/emulator_support.h"
+#include "emulators/emulator_support.h"
 
-namespace zentrova::platform::sim {
+namespace zentrova::emulators {
 namespace {
 
-using namespace emulator;
 
 constexpr std::size_t kChips = 25;  // position 0 at byte 0, the others from 0x20
 constexpr std::size_t kIdentityAt = 0x40;
@@ -98,4 +97,4 @@ std::unique_ptr<Responder> MakeChipsbankEmulator(const nlohmann::ordered_json& p
   return responder;
 }
 
-}  // namespace zentrova::platform::sim
+}  // namespace zentrova::emulators

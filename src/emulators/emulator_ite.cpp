@@ -4,12 +4,11 @@
 
 #include <algorithm>
 
-#include "platform/sim/emulator_support.h"
+#include "emulators/emulator_support.h"
 
-namespace zentrova::platform::sim {
+namespace zentrova::emulators {
 namespace {
 
-using namespace emulator;
 
 constexpr std::size_t kChips = 4;
 constexpr std::size_t kSlotStride = 8;
@@ -86,4 +85,4 @@ std::unique_ptr<Responder> MakeIteEmulator(const nlohmann::ordered_json& params)
   return responder;
 }
 
-}  // namespace zentrova::platform::sim
+}  // namespace zentrova::emulators

@@ -18,7 +18,13 @@
 
 #include "platform/sim/responder.h"
 
-namespace zentrova::platform::sim::emulator {
+namespace zentrova::emulators {
+
+using platform::sim::Answer;
+using platform::sim::CommandKind;
+using platform::sim::Direction;
+using platform::sim::Request;
+using platform::sim::Responder;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -81,4 +87,4 @@ Bytes StandardInquiry(std::string_view vendor, std::string_view product, std::st
 Bytes BigEndian16(std::uint32_t value);
 Bytes LittleEndian16(std::uint32_t value);
 
-}  // namespace zentrova::platform::sim::emulator
+}  // namespace zentrova::emulators

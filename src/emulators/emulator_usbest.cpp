@@ -1,12 +1,11 @@
 // USBest controller emulator: INQUIRY data with "Ut" and the model after
 // the standard 36 bytes, the flash ID and the mass-production block.
 
-#include "platform/sim/emulator_support.h"
+#include "emulators/emulator_support.h"
 
-namespace zentrova::platform::sim {
+namespace zentrova::emulators {
 namespace {
 
-using namespace emulator;
 
 class UsbestEmulator final : public Responder {
  public:
@@ -59,4 +58,4 @@ std::unique_ptr<Responder> MakeUsbestEmulator(const nlohmann::ordered_json& para
   return responder;
 }
 
-}  // namespace zentrova::platform::sim
+}  // namespace zentrova::emulators

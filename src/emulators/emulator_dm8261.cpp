@@ -2,12 +2,11 @@
 // holding the device's VID and PID side by side (low bytes first), and the
 // flash ID.
 
-#include "platform/sim/emulator_support.h"
+#include "emulators/emulator_support.h"
 
-namespace zentrova::platform::sim {
+namespace zentrova::emulators {
 namespace {
 
-using namespace emulator;
 
 Bytes Cdb16(std::uint8_t op, std::uint8_t b1, std::uint8_t b3, std::uint8_t b4) {
   Bytes cdb(16, 0x00);
@@ -63,4 +62,4 @@ std::unique_ptr<Responder> MakeDm8261Emulator(const nlohmann::ordered_json& para
   return responder;
 }
 
-}  // namespace zentrova::platform::sim
+}  // namespace zentrova::emulators

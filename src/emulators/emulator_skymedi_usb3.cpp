@@ -2,12 +2,11 @@
 // device's VID and PID (low byte first), the two model codes, and the flash
 // ID block: an optional marker, then the flash ID of each chip position.
 
-#include "platform/sim/emulator_support.h"
+#include "emulators/emulator_support.h"
 
-namespace zentrova::platform::sim {
+namespace zentrova::emulators {
 namespace {
 
-using namespace emulator;
 
 constexpr std::size_t kChips = 8;
 
@@ -65,4 +64,4 @@ std::unique_ptr<Responder> MakeSkymediUsb3Emulator(const nlohmann::ordered_json&
   return responder;
 }
 
-}  // namespace zentrova::platform::sim
+}  // namespace zentrova::emulators

@@ -2,12 +2,11 @@
 // signature, firmware version and date and the chip family and model
 // bytes, and the flash ID.
 
-#include "platform/sim/emulator_support.h"
+#include "emulators/emulator_support.h"
 
-namespace zentrova::platform::sim {
+namespace zentrova::emulators {
 namespace {
 
-using namespace emulator;
 
 class PhisonEmulator final : public Responder {
  public:
@@ -53,4 +52,4 @@ std::unique_ptr<Responder> MakePhisonEmulator(const nlohmann::ordered_json& para
   return responder;
 }
 
-}  // namespace zentrova::platform::sim
+}  // namespace zentrova::emulators

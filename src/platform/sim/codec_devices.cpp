@@ -1,0 +1,299 @@
+// The codec's command responders: devices, their SCSI and ATA rules, the
+// answers and the response blocks.
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/request_blocks.h"
+#include "platform/sim/block.h"
+#include "platform/sim/hex.h"
+#include "platform/sim/section_codec.h"
+
+namespace zentrova::platform::sim {
+namespace {
+
+constexpr std::uint32_t kMaxDelayMs = 60'000;
+// Runs of at least this many zero bytes are left out of a written block.
+constexpr std::size_t kZeroRunWorthSkipping = 16;
+
+Direction ReadDirection(const JsonReader& reader, const Json& value, const std::string& path,
+                        bool allowNone) {
+  const std::string text = reader.Utf8(value, path);
+  if (text == "in") return Direction::kIn;
+  if (text == "out") return Direction::kOut;
+  if (text == "none" && allowNone) return Direction::kNone;
+  reader.Fail(path, "unknown direction \"" + text +
+                        (allowNone ? "\" (expected \"in\", \"out\" or \"none\")"
+                                   : "\" (expected \"in\" or \"out\")"));
+}
+
+std::string DirectionText(Direction d) {
+  return d == Direction::kIn ? "in" : d == Direction::kOut ? "out" : "none";
+}
+
+void WriteAnswer(const Answer& a, Json& rule) {
+  switch (a.kind) {
+    case Answer::Kind::kData:
+      rule["data"] = WriteBlock(a.data);
+      break;
+    case Answer::Kind::kOk:
+      rule["ok"] = true;
+      break;
+    case Answer::Kind::kFail:
+      rule["fail"] = true;
+      break;
+    case Answer::Kind::kCheckCondition:
+    case Answer::Kind::kAborted:
+      rule["status"] = "check-condition";
+      break;
+  }
+  if (a.transferred) rule["transferred"] = *a.transferred;
+}
+
+Json WriteScsiRule(const ScsiRule& r) {
+  Json rule = Json::object();
+  rule["cdb"] = FormatHexPairs(r.cdb);
+  if (r.direction) rule["direction"] = DirectionText(*r.direction);
+  if (r.transfer) rule["transfer"] = *r.transfer;
+  if (r.times) rule["times"] = *r.times;
+  WriteAnswer(r.answer, rule);
+  return rule;
+}
+
+Json WriteAtaRule(const AtaRule& r) {
+  Json rule = Json::object();
+  rule["taskFile"] = FormatHexPairs(r.taskFile);
+  if (r.flags) rule["flags"] = DirectionText(*r.flags);
+  if (r.times) rule["times"] = *r.times;
+  WriteAnswer(r.answer, rule);
+  return rule;
+}
+
+}  // namespace
+
+std::map<std::string, Device> MachineReader::ReadDevices(const Json& value,
+                                                         const std::string& path) const {
+  reader_.AnyObject(value, path);
+  std::map<std::string, Device> devices;
+  for (const auto& [key, x] : value.items()) {
+    devices.emplace(key, ReadDevice(x, PathKey(path, key)));
+  }
+  return devices;
+}
+
+Device MachineReader::ReadDevice(const Json& value, const std::string& path) const {
+  reader_.Object(value, path,
+                 {"scsi", "scsiDefault", "ata", "ataDefault", "delayMs", "responder", "params"});
+  Device device;
+  if (const Json* rules = JsonReader::Member(value, "scsi")) {
+    const std::string rp = PathKey(path, "scsi");
+    reader_.Array(*rules, rp);
+    for (std::size_t i = 0; i < rules->size(); ++i) {
+      device.scsi.push_back(ReadScsiRule((*rules)[i], PathIndex(rp, i)));
+    }
+  }
+  if (const Json* rules = JsonReader::Member(value, "ata")) {
+    const std::string rp = PathKey(path, "ata");
+    reader_.Array(*rules, rp);
+    for (std::size_t i = 0; i < rules->size(); ++i) {
+      device.ata.push_back(ReadAtaRule((*rules)[i], PathIndex(rp, i)));
+    }
+  }
+  if (const Json* d = JsonReader::Member(value, "scsiDefault")) {
+    const std::string dp = PathKey(path, "scsiDefault");
+    const std::string text = reader_.Utf8(*d, dp);
+    if (text == "check-condition") {
+      device.scsiDefault = Answer::Kind::kCheckCondition;
+    } else if (text == "fail") {
+      device.scsiDefault = Answer::Kind::kFail;
+    } else {
+      reader_.Fail(dp,
+                   "unknown default \"" + text + "\" (expected \"check-condition\" or \"fail\")");
+    }
+  }
+  if (const Json* d = JsonReader::Member(value, "ataDefault")) {
+    const std::string dp = PathKey(path, "ataDefault");
+    const std::string text = reader_.Utf8(*d, dp);
+    if (text == "fail") {
+      device.ataDefault = Answer::Kind::kFail;
+    } else if (text == "aborted") {
+      device.ataDefault = Answer::Kind::kAborted;
+    } else {
+      reader_.Fail(dp, "unknown default \"" + text + "\" (expected \"fail\" or \"aborted\")");
+    }
+  }
+  if (const Json* d = JsonReader::Member(value, "delayMs")) {
+    device.delayMs =
+        static_cast<std::uint32_t>(reader_.Number(*d, PathKey(path, "delayMs"), kMaxDelayMs));
+  }
+  ReadResponder(value, path, device);
+  return device;
+}
+
+void MachineReader::ReadResponder(const Json& value, const std::string& path,
+                                  Device& device) const {
+  const Json* params = JsonReader::Member(value, "params");
+  const Json* r = JsonReader::Member(value, "responder");
+  const std::string pp = PathKey(path, "params");
+  if (!r) {
+    if (params) reader_.Fail(pp, "parameters without a \"responder\"");
+    return;
+  }
+  const std::string rp = PathKey(path, "responder");
+  const std::string name = reader_.Utf8(*r, rp);
+  if (responders_ && !responders_->Knows(name)) {
+    std::string known;
+    for (const std::string& n : responders_->Names()) known += (known.empty() ? "" : ", ") + n;
+    reader_.Fail(rp, "unknown responder \"" + name +
+                         "\" (known: " + (known.empty() ? std::string("none") : known) + ")");
+  }
+  if (params) reader_.AnyObject(*params, pp);
+  device.responder = name;
+  if (params) device.params = *params;
+  if (!responders_) return;
+  try {
+    responders_->CheckParams(name, device.params);
+  } catch (const std::invalid_argument& e) {
+    reader_.Fail(pp, e.what());
+  }
+}
+
+Answer MachineReader::ReadAnswer(const Json& rule, const std::string& path,
+                                 CommandKind kind) const {
+  Answer answer;
+  int answers = 0;
+  for (const auto& [key, x] : rule.items()) {
+    const std::string at = PathKey(path, key);
+    if (key == "data") {
+      answer.kind = Answer::Kind::kData;
+      answer.data = ReadBlock(reader_, x, at);
+    } else if (key == "ok") {
+      reader_.True(x, at);
+      answer.kind = Answer::Kind::kOk;
+    } else if (key == "fail") {
+      reader_.True(x, at);
+      answer.kind = Answer::Kind::kFail;
+    } else if (key == "status" && kind == CommandKind::kScsi) {
+      if (reader_.Utf8(x, at) != "check-condition") {
+        reader_.Fail(at, "unknown status " + x.dump() + " (expected \"check-condition\")");
+      }
+      answer.kind = Answer::Kind::kCheckCondition;
+    } else {
+      continue;
+    }
+    ++answers;
+  }
+  const std::string forms = kind == CommandKind::kScsi ? "\"data\", \"ok\", \"fail\" or \"status\""
+                                                       : "\"data\", \"ok\" or \"fail\"";
+  if (answers == 0) reader_.Fail(path, "a rule needs an answer: " + forms);
+  if (answers > 1)
+    reader_.Fail(path, "a rule has one answer, this one has " + std::to_string(answers));
+  if (const Json* t = JsonReader::Member(rule, "transferred")) {
+    const std::string tp = PathKey(path, "transferred");
+    if (answer.kind != Answer::Kind::kData && answer.kind != Answer::Kind::kOk) {
+      reader_.Fail(tp, "\"transferred\" goes with a \"data\" or \"ok\" answer");
+    }
+    answer.transferred = reader_.U32(*t, tp);
+  }
+  return answer;
+}
+
+ScsiRule MachineReader::ReadScsiRule(const Json& value, const std::string& path) const {
+  reader_.Object(
+      value, path,
+      {"cdb", "direction", "transfer", "times", "data", "ok", "fail", "status", "transferred"});
+  ScsiRule rule;
+  const Json* cdb = JsonReader::Member(value, "cdb");
+  if (!cdb) reader_.Fail(path, "a SCSI rule needs \"cdb\"");
+  const std::string cp = PathKey(path, "cdb");
+  rule.cdb = reader_.Bytes(*cdb, cp);
+  if (!scsi_block::IsValidCdbLength(rule.cdb.size())) {
+    reader_.Fail(cp, std::to_string(rule.cdb.size()) +
+                         " bytes is not a valid CDB length (1, 6, 8, 9, 10, 12 or 16)");
+  }
+  if (const Json* d = JsonReader::Member(value, "direction")) {
+    rule.direction = ReadDirection(reader_, *d, PathKey(path, "direction"), true);
+  }
+  if (const Json* t = JsonReader::Member(value, "transfer")) {
+    rule.transfer = reader_.U32(*t, PathKey(path, "transfer"));
+  }
+  if (const Json* t = JsonReader::Member(value, "times")) {
+    rule.times = reader_.U32(*t, PathKey(path, "times"));
+  }
+  rule.answer = ReadAnswer(value, path, CommandKind::kScsi);
+  return rule;
+}
+
+AtaRule MachineReader::ReadAtaRule(const Json& value, const std::string& path) const {
+  reader_.Object(value, path, {"taskFile", "flags", "times", "data", "ok", "fail"});
+  AtaRule rule;
+  const Json* taskFile = JsonReader::Member(value, "taskFile");
+  if (!taskFile) reader_.Fail(path, "an ATA rule needs \"taskFile\"");
+  const std::string tp = PathKey(path, "taskFile");
+  const auto bytes = reader_.Bytes(*taskFile, tp);
+  if (bytes.size() != rule.taskFile.size()) {
+    reader_.Fail(tp, std::to_string(bytes.size()) +
+                         " bytes; a task file has 7 (features, sector count, LBA low, LBA mid, "
+                         "LBA high, device, command)");
+  }
+  std::copy(bytes.begin(), bytes.end(), rule.taskFile.begin());
+  if (const Json* f = JsonReader::Member(value, "flags")) {
+    rule.flags = ReadDirection(reader_, *f, PathKey(path, "flags"), false);
+  }
+  if (const Json* t = JsonReader::Member(value, "times")) {
+    rule.times = reader_.U32(*t, PathKey(path, "times"));
+  }
+  rule.answer = ReadAnswer(value, path, CommandKind::kAta);
+  return rule;
+}
+
+Json WriteDevice(const Device& device) {
+  Json out = Json::object();
+  if (!device.scsi.empty()) {
+    Json rules = Json::array();
+    for (const ScsiRule& r : device.scsi) rules.push_back(WriteScsiRule(r));
+    out["scsi"] = std::move(rules);
+  }
+  if (device.scsiDefault != Answer::Kind::kCheckCondition) out["scsiDefault"] = "fail";
+  if (!device.ata.empty()) {
+    Json rules = Json::array();
+    for (const AtaRule& r : device.ata) rules.push_back(WriteAtaRule(r));
+    out["ata"] = std::move(rules);
+  }
+  if (device.ataDefault != Answer::Kind::kFail) out["ataDefault"] = "aborted";
+  if (device.delayMs != 0) out["delayMs"] = device.delayMs;
+  if (device.responder) {
+    out["responder"] = *device.responder;
+    if (!device.params.empty()) out["params"] = device.params;
+  }
+  return out;
+}
+
+Json WriteBlock(std::span<const std::uint8_t> bytes) {
+  // Stretches of data between runs of zeros long enough to leave out.
+  Json at = Json::object();
+  std::size_t zeros = 0, start = 0, zeroRunsLeftOut = 0;
+  const auto flush = [&](std::size_t end) {
+    if (end > start) at[std::to_string(start)] = FormatHexPairs(bytes.subspan(start, end - start));
+  };
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    if (i < bytes.size() && bytes[i] == 0) {
+      ++zeros;
+      continue;
+    }
+    if (zeros >= kZeroRunWorthSkipping) {
+      flush(i - zeros);
+      start = i;
+      ++zeroRunsLeftOut;
+    }
+    zeros = 0;
+  }
+  if (zeroRunsLeftOut == 0) return FormatHexPairs(bytes);
+  flush(bytes.size());
+  Json block = Json::object();
+  block["size"] = bytes.size();
+  if (!at.empty()) block["at"] = std::move(at);
+  return block;
+}
+
+}  // namespace zentrova::platform::sim
