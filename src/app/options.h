@@ -1,23 +1,20 @@
 #pragma once
-// The command line of `zentrova`.
+// The command line of `zentrova`: the options both programs share
+// (startup.h) and the command line's own output options.
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
+
 namespace zentrova::app {
 
-struct Options {
-  std::optional<std::string> machine;  // --machine FILE
+struct Options : SharedOptions {
   bool json = false;                   // --json
   std::optional<std::string> trace;    // --trace FILE
   std::optional<std::string> capture;  // --capture FILE
-  bool debugLog = false;               // --debug-log
-  std::vector<std::string> dump;       // --dump CATEGORY[,CATEGORY...]
   bool verbose = false;                // --verbose
-  std::optional<std::string> site;     // --site URL (checked: an http address of a www. host)
-  bool offline = false;                // --offline
-  std::optional<std::string> images;   // --images DIR (else $ZENTROVA_IMAGES)
 };
 
 // The outcome of reading the command line: options to run with, or an exit

@@ -1,24 +1,20 @@
 #include "app/run.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/event_label.h"
 #include "app/event_player.h"
 #include "app/json_output.h"
-#include "app/machine_file.h"
 #include "app/options.h"
+#include "app/startup.h"
 #include "app/text_output.h"
-#include "net/site_address.h"
 #include "platform/capture/machine_writer.h"
 #include "platform/capture/recording_platform.h"
-#include "platform/curl_web.h"
+#include "platform/disk_files.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/sim/sim_machine.h"
-#include "probes/program_images.h"
 #include "ui/app_state.h"
 #include "ui/dialog.h"
 #include "ui/screen_record.h"
@@ -27,39 +23,11 @@ namespace zentrova::app {
 
 namespace {
 
-constexpr int kUsageError = 2;
-constexpr int kOutputError = 1;
-
-void ApplyNetSettings(const Options& options, net::NetState& net) {
-  if (options.site) {
-    if (auto setting = net::ReadSiteSetting(*options.site).setting) {
-      net::ApplySiteSetting(net, *setting);
-    }
-  }
-  if (options.offline) net.networkEnabled = false;
-}
-
-void ApplySwitches(const Options& options, core::Switches& switches) {
-  switches.debug = options.debugLog;
-  switches.dumpSelection = !options.dump.empty();
-  for (const std::string& name : options.dump) {
-    if (auto category = core::CategoryFromName(name)) {
-      switches.categories[static_cast<std::size_t>(*category)] = true;
-    }
-  }
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool WriteTrace(const std::string& path,
+bool WriteTrace(platform::Files& files, const std::string& path,
                 const std::vector<platform::sim::CommandRecord>& commands) {
-  std::ofstream trace(path, std::ios::binary | std::ios::trunc);
-  for (const auto& record : commands) trace << CommandJson(record).dump() << '\n';
-  return static_cast<bool>(trace);
+  std::string lines;
+  for (const auto& record : commands) lines += CommandJson(record).dump() + '\n';
+  return files.Write(path, lines, platform::WriteMode::kReplace);
 }
 
 // The dialog over a screen record, as the command line runs it: every
@@ -121,49 +89,26 @@ void PrintDriveMap(const std::vector<platform::linux_backend::DriveMapEntry>& ma
 
 // The machine to inspect, and where its commands are recorded. `sim` is
 // set for a machine file, whose events are played after the start-up.
-// The folder of the controller program images: --images, else the
-// ZENTROVA_IMAGES environment variable; none when neither is given.
-std::optional<std::string> ImagesFolder(const Options& options) {
-  if (options.images) return options.images;
-  const char* fromEnvironment = std::getenv("ZENTROVA_IMAGES");
-  if (fromEnvironment && *fromEnvironment) return std::string(fromEnvironment);
-  return std::nullopt;
-}
-
-// Loads the images; every refused file is told on standard error, and the
-// probes then leave out the downloads that need it.
-void LoadProgramImages(const Options& options, probes::ImageSet& images, std::ostream& err) {
-  const std::optional<std::string> folder = ImagesFolder(options);
-  if (!folder) return;
-  for (const std::string& problem : probes::LoadImages(*folder, images)) {
-    err << "zentrova: warning: " << problem << '\n';
-  }
-}
-
 struct Machine {
   platform::Platform& platform;
   const std::vector<platform::sim::CommandRecord>& commands;
   platform::sim::SimMachine* sim = nullptr;
 };
 
-int Inspect(const Options& options, const Machine& machine, std::ostream& out, std::ostream& err) {
-  ui::AppState state;
-  ApplySwitches(options, state.core.switches);
-  ApplyNetSettings(options, state.net);
-  LoadProgramImages(options, state.images, err);
+int Inspect(const Options& options, Startup& startup, const Machine& machine, std::ostream& out,
+            std::ostream& err) {
+  startup.PrepareState("zentrova", err);
+  ui::AppState& state = startup.state();
   if (options.verbose) {
     state.core.diagnostics.SetWriter([&err](std::string_view line) {
       err << line;
       if (!line.ends_with('\n')) err << '\n';
     });
   }
-  // A debug run starts the log file afresh with one line break.
-  if (state.core.switches.debug) state.core.logFile.Append("", 0);
 
-  platform::CurlWeb web;
   std::vector<StepView> steps;
   {
-    Session session(state, machine.platform, web);
+    Session session(state, machine.platform, startup.web());
     steps.push_back(session.Start());
     try {
       if (machine.sim) {
@@ -173,49 +118,51 @@ int Inspect(const Options& options, const Machine& machine, std::ostream& out, s
       }
     } catch (const platform::sim::MachineError& e) {
       err << "zentrova: " << e.what() << '\n';
-      return kUsageError;
+      return kExitUsageError;
     }
     if (!options.json) session.PrintListAndReports(out);
   }
 
-  if (options.trace && !WriteTrace(*options.trace, machine.commands)) {
+  if (options.trace && !WriteTrace(startup.files(), *options.trace, machine.commands)) {
     err << "zentrova: cannot write the trace file " << *options.trace << '\n';
   }
   if (options.json) {
     std::optional<std::string> logFile;
-    if (state.core.switches.debug) logFile = ReadWholeFile(state.core.logFile.path());
+    if (state.core.switches.debug) logFile = state.core.logFile.Read();
     out << OutputJson(steps, state, state.usb.devices, machine.commands, logFile).dump(2) << '\n';
   }
-  return 0;
+  return kExitDone;
 }
 
 // Inspects through the recorder, then writes what the machine answered to
 // the capture file (opened first, so a path that cannot be written stops
 // the run before the scan).
-int InspectRecorded(const Options& options, platform::capture::RecordingPlatform& recorder,
-                    platform::sim::SimMachine* sim, std::ostream& out, std::ostream& err) {
-  std::ofstream capture;
-  if (options.capture) {
-    capture.open(*options.capture, std::ios::binary | std::ios::trunc);
-    if (!capture) {
-      err << "zentrova: cannot write the capture file " << *options.capture << '\n';
-      return kOutputError;
-    }
-  }
-  const int code = Inspect(options, {recorder, recorder.Commands(), sim}, out, err);
-  if (!options.capture) return code;
-  capture << platform::capture::MachineJson(recorder.Captured()).dump(2) << '\n';
-  if (!capture.flush()) {
+int InspectRecorded(const Options& options, Startup& startup,
+                    platform::capture::RecordingPlatform& recorder, std::ostream& out,
+                    std::ostream& err) {
+  platform::Files& files = startup.files();
+  const auto cannotWrite = [&] {
     err << "zentrova: cannot write the capture file " << *options.capture << '\n';
-    return kOutputError;
+    return kExitOutputError;
+  };
+  if (options.capture && !files.Write(*options.capture, "", platform::WriteMode::kReplace)) {
+    return cannotWrite();
+  }
+  const int code =
+      Inspect(options, startup, {recorder, recorder.Commands(), startup.sim()}, out, err);
+  if (!options.capture) return code;
+  const std::string machineFile =
+      platform::capture::MachineJson(recorder.Captured()).dump(2) + '\n';
+  if (!files.Write(*options.capture, machineFile, platform::WriteMode::kReplace)) {
+    return cannotWrite();
   }
   return code;
 }
 
 // This computer, through the Linux backend.
-int InspectThisMachine(const Options& options, std::ostream& out, std::ostream& err) {
-  platform::linux_backend::LinuxPlatform system(
-      platform::linux_backend::LinuxPlatform::RootFromEnvironment());
+int InspectThisMachine(const Options& options, Startup& startup, std::ostream& out,
+                       std::ostream& err) {
+  platform::linux_backend::LinuxPlatform& system = *startup.system();
   system.LogicalDriveStrings();
   // The JSON output stays alone on standard output.
   PrintDriveMap(system.DriveMap(), options.json ? err : out);
@@ -224,13 +171,13 @@ int InspectThisMachine(const Options& options, std::ostream& out, std::ostream& 
            "command reaches the drives, so only what sysfs tells is listed\n";
   }
   platform::capture::RecordingPlatform recorder(system);
-  return InspectRecorded(options, recorder, nullptr, out, err);
+  return InspectRecorded(options, startup, recorder, out, err);
 }
-
 
 }  // namespace
 
-int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                platform::Files& files) {
   ParsedCommandLine parsed = ParseCommandLine(args);
   if (!parsed.options) {
     out << parsed.out;
@@ -238,20 +185,25 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
     return parsed.exitCode;
   }
   const Options& options = *parsed.options;
-  if (!options.machine) return InspectThisMachine(options, out, err);
-
-  std::unique_ptr<platform::sim::SimMachine> machine;
+  std::unique_ptr<Startup> startup;
   try {
-    machine = LoadMachineFile(*options.machine);
+    startup = std::make_unique<Startup>(options, files);
   } catch (const platform::sim::MachineError& e) {
     err << "zentrova: " << e.what() << '\n';
-    return kUsageError;
+    return kExitUsageError;
   }
+  platform::sim::SimMachine* machine = startup->sim();
+  if (!machine) return InspectThisMachine(options, *startup, out, err);
   if (options.capture) {
     platform::capture::RecordingPlatform recorder(*machine);
-    return InspectRecorded(options, recorder, machine.get(), out, err);
+    return InspectRecorded(options, *startup, recorder, out, err);
   }
-  return Inspect(options, {*machine, machine->Commands(), machine.get()}, out, err);
+  return Inspect(options, *startup, {*machine, machine->Commands(), machine}, out, err);
+}
+
+int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  platform::DiskFiles currentDirectory;
+  return RunZentrova(args, out, err, currentDirectory);
 }
 
 }  // namespace zentrova::app

@@ -5,9 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace zentrova::app {
 
-// Exit codes: 0 done, 2 bad options or a machine file that cannot be used.
+// Exit codes: 0 done; 1 the capture file cannot be written; 2 bad options,
+// or a machine file (or one of its events) that cannot be used. The log
+// file, the program images and the trace and capture files are reached
+// through `files`.
+int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                platform::Files& files);
+
+// The same, with the files of the current directory.
 int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace zentrova::app

@@ -25,7 +25,7 @@ class CommandLog {
   void Dump(std::span<const std::uint8_t> bytes);
   void Empty() { text_.clear(); }
   // Hands the whole log to the log file in append mode; the log stays.
-  void Write(const LogFile& file) const { file.Append(text_, kAppendMode); }
+  void Write(const LogFile& file) const { file.Append(text_, LogMode::kAppend); }
 
  private:
   std::string text_;

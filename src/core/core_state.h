@@ -34,7 +34,7 @@ struct CoreState {
 
   // Writes a line to the log file when the debug switch is on.
   void DebugLog(std::string_view text) const {
-    if (switches.debug) logFile.Append(text, kAppendMode);
+    if (switches.debug) logFile.Append(text, LogMode::kAppend);
   }
   // Replaces the command log with `text` and writes it (debug switch only).
   void DebugCommandLog(std::string text) {

@@ -1,15 +1,8 @@
 #include "core/log_file.h"
 
-#include <cstdio>
-#include <memory>
-
 namespace zentrova::core {
 
 namespace {
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // The text as a text-mode write stores it: LF becomes CR LF.
 std::string TextModeBytes(std::string_view text) {
   std::string out;
@@ -22,15 +15,19 @@ std::string TextModeBytes(std::string_view text) {
 }
 }  // namespace
 
-void LogFile::Append(std::string_view text, int mode) const {
-  std::unique_ptr<std::FILE, FileCloser> file(
-      std::fopen(path_.c_str(), mode == kAppendMode ? "ab" : "wb"));
-  if (!file) return;
+void LogFile::Append(std::string_view text, LogMode mode) const {
+  if (!files_) return;
   const std::string_view upToZero = text.substr(0, text.find('\0'));
   std::string bytes = TextModeBytes(upToZero);
   bytes += "\r\n";
-  std::fwrite(bytes.data(), 1, bytes.size(), file.get());
-  std::fflush(file.get());
+  files_->Write(
+      name_, bytes,
+      mode == LogMode::kAppend ? platform::WriteMode::kAppend : platform::WriteMode::kReplace);
+}
+
+std::optional<std::string> LogFile::Read() const {
+  if (!files_) return std::nullopt;
+  return files_->Read(name_);
 }
 
 }  // namespace zentrova::core

@@ -1,9 +1,7 @@
 #include "probes/program_images.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <filesystem>
 
 #include "core/text.h"
 
@@ -58,20 +56,18 @@ std::optional<std::string> Mismatch(const ImageProfile& profile,
 
 // Reads one image file; the reason on failure. The size is checked before
 // anything is read, so a wrong file of any size costs nothing.
-std::optional<std::string> ReadImage(const std::filesystem::path& file, const ImageProfile& profile,
+std::optional<std::string> ReadImage(platform::Files& files, const std::string& file,
+                                     const platform::FileStatus& status,
+                                     const ImageProfile& profile,
                                      std::vector<std::uint8_t>& bytes) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return "not a regular file";
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec) return "cannot read its size: " + ec.message();
-  if (size != profile.size) {
-    return core::Format("%ju bytes, but %s has exactly %zu", size,
+  if (status.kind != platform::FileKind::kRegular) return "not a regular file";
+  if (status.size != profile.size) {
+    return core::Format("%ju bytes, but %s has exactly %zu", std::uintmax_t{status.size},
                         std::string(profile.description).c_str(), profile.size);
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return "cannot be opened for reading";
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return "cannot be read";
+  const std::optional<std::string> content = files.Read(file);
+  if (!content) return "cannot be opened for reading";
+  bytes.assign(content->begin(), content->end());
   return std::nullopt;
 }
 
@@ -91,19 +87,21 @@ std::optional<std::string> ImageSet::Accept(ImageKind kind, std::vector<std::uin
   return std::nullopt;
 }
 
-std::vector<std::string> LoadImages(const std::filesystem::path& dir, ImageSet& images) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) {
-    return {dir.string() + ": not a directory; no controller program image was loaded"};
+std::vector<std::string> LoadImages(platform::Files& files, const std::string& dir,
+                                    ImageSet& images) {
+  if (files.Status(dir).kind != platform::FileKind::kDirectory) {
+    return {dir + ": not a directory; no controller program image was loaded"};
   }
   std::vector<std::string> refused;
   for (const ImageProfile& profile : kProfiles) {
-    const std::filesystem::path file = dir / profile.fileName;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) continue;
+    // Only the name is composed here; the file itself is reached through `files`.
+    const std::string file = (std::filesystem::path(dir) / profile.fileName).string();
+    const platform::FileStatus status = files.Status(file);
+    if (status.kind == platform::FileKind::kAbsent) continue;
     std::vector<std::uint8_t> bytes;
-    std::optional<std::string> reason = ReadImage(file, profile, bytes);
+    std::optional<std::string> reason = ReadImage(files, file, status, profile, bytes);
     if (!reason) reason = images.Accept(profile.kind, std::move(bytes));
-    if (reason) refused.push_back(file.string() + ": refused: " + *reason);
+    if (reason) refused.push_back(file + ": refused: " + *reason);
   }
   return refused;
 }

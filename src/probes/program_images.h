@@ -10,12 +10,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace zentrova::probes {
 
@@ -53,11 +54,13 @@ class ImageSet {
   std::array<std::optional<std::vector<std::uint8_t>>, kImageKindCount> images_;
 };
 
-// Loads every image file present in `dir` (sss.bin, is902c.bin, is916.bin,
-// is902e.bin). An absent file leaves its image absent without a word; a
-// file that is present but cannot be used is refused, and the result holds
-// one message per refused file naming the file and the reason. A `dir`
-// that is not a directory gives one message and loads nothing.
-std::vector<std::string> LoadImages(const std::filesystem::path& dir, ImageSet& images);
+// Loads every image file present in the folder `dir` of `files` (sss.bin,
+// is902c.bin, is916.bin, is902e.bin). An absent file leaves its image
+// absent without a word; a file that is present but cannot be used is
+// refused, and the result holds one message per refused file naming the
+// file and the reason. A `dir` that is not a directory gives one message
+// and loads nothing.
+std::vector<std::string> LoadImages(platform::Files& files, const std::string& dir,
+                                    ImageSet& images);
 
 }  // namespace zentrova::probes

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/run.h"
+#include "platform/disk_files.h"
 #include "support/scratch_dir.h"
 
 namespace zentrova::app {
@@ -23,27 +24,16 @@ struct Result {
   std::string err;
 };
 
-Result RunCli(std::vector<std::string> args) {
+// Runs the program with its files rooted at `root` (the log file lands
+// there), as a program started in that directory would.
+Result RunCli(std::vector<std::string> args, const std::filesystem::path& root = {}) {
   std::ostringstream out, err;
-  const int code = RunZentrova(args, out, err);
+  platform::DiskFiles files(root);
+  const int code = RunZentrova(args, out, err, files);
   return {code, out.str(), err.str()};
 }
 
 const std::string kDemo = std::string(ZENTROVA_SOURCE_DIR) + "/examples/demo-machine.json";
-
-// Runs in a scratch directory, so the log file lands there.
-class InScratchDir {
- public:
-  InScratchDir() : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir_.path());
-  }
-  ~InScratchDir() { std::filesystem::current_path(previous_); }
-  testing::ScratchDir& dir() { return dir_; }
-
- private:
-  testing::ScratchDir dir_;
-  std::filesystem::path previous_;
-};
 
 TEST(CommandLineTest, BadOptionsAreRefusedWithExitCodeTwo) {
   const std::vector<std::vector<std::string>> cases = {
@@ -63,7 +53,10 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithExitCodeTwo) {
 TEST(CommandLineTest, HelpAndVersion) {
   const Result help = RunCli({"--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_NE(help.out.find("--machine"), std::string::npos);
+  for (const char* option : {"--machine", "--json", "--trace", "--capture", "--debug-log", "--dump",
+                             "--verbose", "--site", "--offline", "--images", "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
   const Result version = RunCli({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_NE(version.out.find("zentrova"), std::string::npos);
@@ -85,11 +78,11 @@ TEST(CommandLineTest, UnusableMachineFilesAreRefusedBeforeAnythingRuns) {
       {R"({ "format": "zentrova-machine/1", "drives": [ { "root": "E:\\", "device": "nowhere" } ] })",
        "$.drives[0].device"},
   };
-  InScratchDir scratch;
+  testing::ScratchDir scratch;
   for (const Case& c : cases) {
-    const std::string file = scratch.dir().File("bad.json");
+    const std::string file = scratch.File("bad.json");
     std::ofstream(file) << c.content;
-    const Result r = RunCli({"--machine", file, "--json"});
+    const Result r = RunCli({"--machine", file, "--json"}, scratch.path());
     EXPECT_EQ(r.code, 2) << c.content;
     EXPECT_TRUE(r.out.empty()) << c.content;
     EXPECT_NE(r.err.find("bad.json"), std::string::npos) << r.err;
@@ -99,8 +92,8 @@ TEST(CommandLineTest, UnusableMachineFilesAreRefusedBeforeAnythingRuns) {
 }
 
 TEST(CommandLineTest, DemoMachineJson) {
-  InScratchDir scratch;
-  const Result r = RunCli({"--machine", kDemo, "--json"});
+  testing::ScratchDir scratch;
+  const Result r = RunCli({"--machine", kDemo, "--json"}, scratch.path());
   ASSERT_EQ(r.code, 0) << r.err;
   const json out = json::parse(r.out);
 
@@ -165,15 +158,15 @@ TEST(CommandLineTest, DemoMachineJson) {
             std::string::npos);
   EXPECT_NE(status.find("On F:\\ found the flash ID -> 98DE9532;"), std::string::npos);
   EXPECT_TRUE(out["logFile"].is_null());
-  EXPECT_FALSE(scratch.dir().Exists("Zentrova.dat"));
+  EXPECT_FALSE(scratch.Exists("Zentrova.dat"));
 }
 
 // One flash disk per controller family, each recognised by its probe.
 // Without program images the SSS and Innostor disks get no download, so
 // no flash ID either.
 TEST(CommandLineTest, DemoMachineShowsEveryControllerFamily) {
-  InScratchDir scratch;
-  const Result r = RunCli({"--machine", kDemo, "--json"});
+  testing::ScratchDir scratch;
+  const Result r = RunCli({"--machine", kDemo, "--json"}, scratch.path());
   ASSERT_EQ(r.code, 0) << r.err;
   const json table = json::parse(r.out)["table"];
   const std::vector<std::pair<char, std::string>> families = {
@@ -191,13 +184,14 @@ TEST(CommandLineTest, DemoMachineShowsEveryControllerFamily) {
 }
 
 TEST(CommandLineTest, TraceAndDebugLog) {
-  InScratchDir scratch;
-  const std::string trace = scratch.dir().File("trace.jsonl");
-  const Result r = RunCli({"--machine", kDemo, "--json", "--debug-log", "--trace", trace});
+  testing::ScratchDir scratch;
+  // A relative name lies in the program's directory, like the log file.
+  const Result r = RunCli({"--machine", kDemo, "--json", "--debug-log", "--trace", "trace.jsonl"},
+                          scratch.path());
   ASSERT_EQ(r.code, 0) << r.err;
   const json out = json::parse(r.out);
 
-  std::istringstream lines(scratch.dir().Read("trace.jsonl"));
+  std::istringstream lines(scratch.Read("trace.jsonl"));
   std::size_t n = 0;
   for (std::string line; std::getline(lines, line); ++n) {
     EXPECT_EQ(json::parse(line), out["commands"][n]);
@@ -205,7 +199,7 @@ TEST(CommandLineTest, TraceAndDebugLog) {
   EXPECT_EQ(n, out["commands"].size());
 
   const std::string log = out["logFile"];
-  EXPECT_EQ(log, scratch.dir().Read("Zentrova.dat"));
+  EXPECT_EQ(log, scratch.Read("Zentrova.dat"));
   EXPECT_EQ(log.substr(0, 2), "\r\n");  // the start-up line break
   EXPECT_NE(log.find("Exec Phison CMD for E:(GET CONDITION CODE)"), std::string::npos);
   EXPECT_NE(log.find("Exec SMI CMD for F:(default)"), std::string::npos);
@@ -214,8 +208,8 @@ TEST(CommandLineTest, TraceAndDebugLog) {
 }
 
 TEST(CommandLineTest, JsonStepsFollowTheEvents) {
-  InScratchDir scratch;
-  const std::string file = scratch.dir().File("events.json");
+  testing::ScratchDir scratch;
+  const std::string file = scratch.File("events.json");
   std::ofstream(file) << R"({
   "format": "zentrova-machine/1", "clock": "2012-09-20 15:56:02",
   "drives": [
@@ -230,7 +224,7 @@ TEST(CommandLineTest, JsonStepsFollowTheEvents) {
   "events": [ { "select": "F" }, { "rightClick": "pane" }, { "click": 1005 },
               { "clickLink": "no such link" }, { "remove": "F" }, { "notify": { "event": "0x8004", "deviceType": 5 } } ]
 })";
-  const Result r = RunCli({"--machine", file, "--json", "--offline"});
+  const Result r = RunCli({"--machine", file, "--json", "--offline"}, scratch.path());
   ASSERT_EQ(r.code, 0) << r.err;
   const json steps = json::parse(r.out)["steps"];
   ASSERT_EQ(steps.size(), 7u);
@@ -272,8 +266,8 @@ TEST(CommandLineTest, JsonStepsFollowTheEvents) {
 }
 
 TEST(CommandLineTest, TextOutputShowsTheListAndEveryReport) {
-  InScratchDir scratch;
-  const Result r = RunCli({"--machine", kDemo, "--offline"});
+  testing::ScratchDir scratch;
+  const Result r = RunCli({"--machine", kDemo, "--offline"}, scratch.path());
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out.find("Local devices list(17):\n  [C:\\]"), 0u) << r.out;
   EXPECT_NE(r.out.find("==== [E:\\] Generic Flash Disk USB Device [7.5G] ====\n"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ata_scan.h"
-#include "support/scratch_dir.h"
+#include "support/memory_files.h"
 
 namespace zentrova::ata::testing {
 namespace {
@@ -187,20 +187,20 @@ std::size_t Count(const std::string& text, const std::string& needle) {
 }
 
 TEST(AtaInspection, DumpsFollowTheAtaSwitchAndKeepBothChipModelAnswers) {
-  zentrova::testing::ScratchDir dir;
+  zentrova::testing::MemoryFiles files;
   const std::string machine =
       Machine(SataDrive('C', 0, "ssd"),
               Ssd("ssd", "0x010E", std::string(kSandForceRules) + "," + kMarvellRules));
   AtaScan quiet(machine,
-                [&](core::CoreState& s) { s.logFile = core::LogFile(dir.File("quiet.dat")); });
-  EXPECT_FALSE(dir.Exists("quiet.dat"));
+                [&](core::CoreState& s) { s.logFile = core::LogFile(files, "quiet.dat"); });
+  EXPECT_FALSE(files.Exists("quiet.dat"));
 
   AtaScan dumped(machine, [&](core::CoreState& s) {
-    s.logFile = core::LogFile(dir.File("ata.dat"));
+    s.logFile = core::LogFile(files, "ata.dat");
     s.switches.dumpSelection = true;
     s.switches.categories[static_cast<std::size_t>(core::Category::kAta)] = true;
   });
-  const std::string log = dir.Read("ata.dat");
+  const std::string log = files.Content("ata.dat");
   EXPECT_THAT(log, HasSubstr("Exec CMD for C:(GET NAME/SN/FW)\r\r\n"));
   EXPECT_THAT(log, HasSubstr("Exec CMD for C:(GET Temperature/POWERS/BADBLOCK)"));
   EXPECT_THAT(log, HasSubstr("Exec CMD(OUT) for C:(SandForce)"));

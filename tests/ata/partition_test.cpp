@@ -7,7 +7,7 @@
 #include "ata/grouping.h"
 #include "ata_scan.h"
 #include "core/text.h"
-#include "support/scratch_dir.h"
+#include "support/memory_files.h"
 
 namespace zentrova::ata::testing {
 namespace {
@@ -63,13 +63,13 @@ TEST(Partition, UnreadablePartitionSkipsToTheCapacityStep) {
 }
 
 TEST(Partition, LogLinesFollowTheAtaSwitch) {
-  zentrova::testing::ScratchDir dir;
+  zentrova::testing::MemoryFiles files;
   AtaScan scan(Machine(UsbDrive('E', 2048, 1)), [&](core::CoreState& s) {
-    s.logFile = core::LogFile(dir.File("z.dat"));
+    s.logFile = core::LogFile(files);
     s.switches.dumpSelection = true;
     s.switches.categories[static_cast<std::size_t>(core::Category::kAta)] = true;
   });
-  EXPECT_EQ(dir.Read("z.dat"),
+  EXPECT_EQ(files.Content("Zentrova.dat"),
             "\r\r\nlPartBegin: 2048 for E:\r\r\n\r\n"
             "PartitionType: 12 for E:\r\r\nBootIndicator: 1 for E:\r\r\n\r\n");
 }

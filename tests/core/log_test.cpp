@@ -4,6 +4,7 @@
 
 #include "core/command_log.h"
 #include "core/log_file.h"
+#include "platform/disk_files.h"
 #include "support/scratch_dir.h"
 
 namespace zentrova::core {
@@ -42,28 +43,38 @@ TEST(CommandLogTest, HeadingReplacesButSelfFormatAppends) {
             "\r\n\r\nExec Phison CMD for E:(GET FC)\r\n\r\n\r\nExec CMD for F:(GET ChipModel)\r\n");
 }
 
+// The log file over the files of a scratch directory, as the program
+// writes it in its current directory.
 TEST(LogFileTest, TextModeStoresEveryLineFeedAsCrLfAndStopsAtZero) {
   ScratchDir dir;
-  LogFile file(dir.File("Zentrova.dat"));
-  file.Append("A\r\nB", kAppendMode);
+  platform::DiskFiles files(dir.path());
+  LogFile file(files);
+  file.Append("A\r\nB", LogMode::kAppend);
   EXPECT_EQ(dir.Read("Zentrova.dat"), std::string("A\r\r\nB\r\n"));
-  file.Append(std::string("X\0Y", 3), kAppendMode);
+  file.Append(std::string("X\0Y", 3), LogMode::kAppend);
   EXPECT_EQ(dir.Read("Zentrova.dat"), std::string("A\r\r\nB\r\nX\r\n"));
 }
 
-TEST(LogFileTest, OtherModesEmptyTheFileFirst) {
+TEST(LogFileTest, StartingAfreshEmptiesTheFileFirst) {
   ScratchDir dir;
-  LogFile file(dir.File("Zentrova.dat"));
-  file.Append("earlier run", kAppendMode);
-  file.Append("", 0);
+  platform::DiskFiles files(dir.path());
+  LogFile file(files);
+  file.Append("earlier run", LogMode::kAppend);
+  file.Append("", LogMode::kStartAfresh);
   EXPECT_EQ(dir.Read("Zentrova.dat"), "\r\n");
+  EXPECT_EQ(file.Read(), "\r\n");
 }
 
 TEST(LogFileTest, UnopenableFileIsSilent) {
   ScratchDir dir;
-  LogFile file(dir.File("no-such-dir/Zentrova.dat"));
-  file.Append("lost", kAppendMode);  // must neither throw nor create anything
+  platform::DiskFiles files(dir.path());
+  LogFile file(files, "no-such-dir/Zentrova.dat");
+  file.Append("lost", LogMode::kAppend);  // must neither throw nor create anything
   EXPECT_FALSE(dir.Exists("no-such-dir"));
+  EXPECT_FALSE(file.Read());
+  LogFile nowhere;
+  nowhere.Append("lost", LogMode::kAppend);
+  EXPECT_FALSE(nowhere.Read());
 }
 
 }  // namespace

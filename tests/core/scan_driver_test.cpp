@@ -5,7 +5,7 @@
 
 #include "core/scan_driver.h"
 #include "platform/sim/sim_machine.h"
-#include "support/scratch_dir.h"
+#include "support/memory_files.h"
 
 namespace zentrova::core {
 namespace {
@@ -91,13 +91,13 @@ TEST(ScanDriverTest, SecondScanOfAnUnchangedMachineDoesNothing) {
 }
 
 TEST(ScanDriverTest, DebugSwitchWritesTheScanLines) {
-  testing::ScratchDir dir;
+  testing::MemoryFiles files;
   auto machine = platform::sim::SimMachine::FromText(R"({
     "format": "zentrova-machine/1",
     "drives": [ { "root": "E:\\", "descriptor": { "busType": 7, "vendor": "Generic", "product": "Flash Disk", "revision": "8.07" } } ]
   })", "scan.json");
   CoreState state;
-  state.logFile = LogFile(dir.File("Zentrova.dat"));
+  state.logFile = LogFile(files);
   state.switches.debug = true;
   ScanSteps none;
   ScanDriver(state, *machine, none).ScanDrives();
@@ -109,17 +109,17 @@ TEST(ScanDriverTest, DebugSwitchWritesTheScanLines) {
       "USB Devices for E:\r\r\n\r\r\nUSB(Vendor:Generic,Product:Flash Disk,ProductRevision:8.07) for E:\r\r\n\r\n" +
       "\r\r\nGetUsbDisks:\r\r\n\r\n" + dashes + " E:\r\r\n\r\n" +
       "E\x3A\x20\xD2\xD1\xB4\xE6\xD4\xDA\x2C\xCC\xF8\xB9\xFD\xBC\xEC\xB2\xE2\x2E\x0D\x0D\x0A\x0D\x0A";
-  EXPECT_EQ(dir.Read("Zentrova.dat"), expected);
+  EXPECT_EQ(files.Content("Zentrova.dat"), expected);
 }
 
 TEST(ScanDriverTest, NoSwitchesNoLogFile) {
-  testing::ScratchDir dir;
+  testing::MemoryFiles files;
   auto machine = platform::sim::SimMachine::FromText(kMachine, "scan.json");
   CoreState state;
-  state.logFile = LogFile(dir.File("Zentrova.dat"));
+  state.logFile = LogFile(files);
   Recorder recorder(state);
   ScanDriver(state, *machine, recorder.steps).ScanDrives();
-  EXPECT_FALSE(dir.Exists("Zentrova.dat"));
+  EXPECT_FALSE(files.Exists("Zentrova.dat"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The Qt dialog on the demo machine, without a display (offscreen): a
+// The Qt dialog on its own small machine (tests/gui/gui-machine.json),
+// without a display (offscreen), started as zentrova-gui starts it: a
 // selection shows its report, a link opens its address, a right click
-// copies the report, a click on the list caption refreshes.
+// copies the report, a click on the list caption refreshes. And the
+// dialog's command line: every option that is not the command line's own.
 
 #include <gtest/gtest.h>
 
@@ -9,27 +11,41 @@
 #include <QContextMenuEvent>
 #include <QTest>
 #include <QTextBlock>
+#include <iostream>
 #include <memory>
 
+#include "app/gbk_text.h"
+#include "app/gui/gui_options.h"
 #include "app/gui/main_dialog.h"
-#include "app/machine_file.h"
 #include "app/gui/qt_view.h"
-#include "platform/curl_web.h"
-#include "platform/sim/sim_machine.h"
+#include "app/startup.h"
 #include "ui/dialog.h"
 
 namespace zentrova::gui {
 namespace {
 
+const std::string kMachine = std::string(ZENTROVA_SOURCE_DIR) + "/tests/gui/gui-machine.json";
+
+// The fixture machine's entries: C: an NVMe disk, D: a SATA disk, E: a
+// Phison flash disk on the root hub, F: an SMI flash disk behind a hub.
+constexpr int kEntries = 4;
+constexpr int kPhisonEntry = 2;
+
+GuiOptions FixtureOptions() {
+  GuiOptions options;
+  options.machine = kMachine;
+  options.offline = true;
+  return options;
+}
+
 class GuiTest : public ::testing::Test {
  protected:
   GuiTest()
-      : machine_(app::LoadMachineFile(std::string(ZENTROVA_SOURCE_DIR) +
-                                      "/examples/demo-machine.json")),
+      : startup_(FixtureOptions(), files_),
+        state_((startup_.PrepareState("gui_tests", std::cerr), startup_.state())),
         window_(state_.net.makerSite),
         view_(window_, [this](const std::string& address) { opened_.push_back(address); }) {
-    state_.net.networkEnabled = false;
-    logic_ = std::make_unique<ui::Dialog>(state_, *machine_, web_, view_);
+    logic_ = std::make_unique<ui::Dialog>(state_, startup_.machine(), startup_.web(), view_);
     window_.SetActions({
         .selectEntry = [this](const std::string& e) { logic_->SelectEntry(e); },
         .clickLabel = [this](int id) { logic_->ClickLabel(id); },
@@ -54,9 +70,9 @@ class GuiTest : public ::testing::Test {
 
   QString Pane() const { return window_.pane()->toPlainText(); }
 
-  ui::AppState state_;
-  std::unique_ptr<platform::sim::SimMachine> machine_;
-  platform::CurlWeb web_;
+  platform::Files files_;  // the log file is not asked for
+  app::Startup startup_;
+  ui::AppState& state_;
   MainDialog window_;
   std::vector<std::string> opened_;
   QtView view_;
@@ -65,19 +81,20 @@ class GuiTest : public ::testing::Test {
 
 TEST_F(GuiTest, SelectingAnEntryShowsItsReport) {
   QListWidget* list = window_.list();
-  ASSERT_EQ(list->count(), 17);
-  EXPECT_EQ(window_.label(ui::kListCaption)->text(), "Local devices list(17):");
-  const QRect item = list->visualItemRect(list->item(2));
+  ASSERT_EQ(list->count(), kEntries);
+  EXPECT_EQ(window_.label(ui::kListCaption)->text(),
+            QString("Local devices list(%1):").arg(kEntries));
+  const QRect item = list->visualItemRect(list->item(kPhisonEntry));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
   Settle();
-  EXPECT_EQ(list->currentRow(), 2);
+  EXPECT_EQ(list->currentRow(), kPhisonEntry);
   EXPECT_TRUE(Pane().contains("Controller      : Phison")) << Pane().toStdString();
   EXPECT_EQ(window_.label(ui::kRemoveLabel)->text(), "Safely Remove(E:)");
   EXPECT_TRUE(window_.label(ui::kRemoveLabel)->isVisible());
 }
 
 TEST_F(GuiTest, ClickingALinkOpensItsAddress) {
-  window_.list()->setCurrentRow(2);
+  window_.list()->setCurrentRow(kPhisonEntry);
   Settle();
   const std::string tools = state_.net.makerSite + "/tools/mass/Phison/";
   QTextCursor found = window_.pane()->document()->find(QString::fromStdString(tools));
@@ -89,21 +106,60 @@ TEST_F(GuiTest, ClickingALinkOpensItsAddress) {
   EXPECT_EQ(opened_, (std::vector<std::string>{tools}));
 }
 
+// The copy is the Phison drive's report, as the fixture describes it, and
+// nothing that stood on the clipboard before.
 TEST_F(GuiTest, RightClickCopiesTheReport) {
+  window_.list()->setCurrentRow(kPhisonEntry);
+  Settle();
+  QApplication::clipboard()->setText("stale");
   const QPoint at(20, 20);
   QContextMenuEvent event(QContextMenuEvent::Mouse, at,
                           window_.pane()->viewport()->mapToGlobal(at));
   QApplication::sendEvent(window_.pane()->viewport(), &event);
   Settle();
-  const std::string report = state_.ui.currentReport.Get();
-  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), report);
+  const std::string copied = QApplication::clipboard()->text().toStdString();
+  EXPECT_EQ(copied, app::GbkToUtf8(state_.ui.currentReport.Get()));
+  EXPECT_NE(copied.find("Controller      : Phison"), std::string::npos) << copied;
+  EXPECT_NE(copied.find("98DE9532"), std::string::npos) << copied;  // the flash ID it answers
 }
 
 TEST_F(GuiTest, CaptionClickRefreshes) {
   QTest::mouseClick(window_.label(ui::kListCaption), Qt::LeftButton);
   Settle();
   EXPECT_EQ(window_.label(ui::kMessageLabel)->text(), "Local devices to force a refresh!");
-  EXPECT_EQ(window_.list()->count(), 17);
+  EXPECT_EQ(window_.list()->count(), kEntries);
+}
+
+// The dialog knows every option that is not the command line's own output
+// option, and --help lists them.
+TEST(GuiOptionsTest, SharedOptionsAreTakenOutputOptionsRefused) {
+  const ParsedGuiCommandLine parsed =
+      ParseGuiCommandLine({"--machine", kMachine, "--debug-log", "--dump", "ata,phison", "--site",
+                           "http://www.test.localhost:8080/", "--offline", "--images",
+                           ZENTROVA_SOURCE_DIR, "--play-events", "--screenshot", "shot.png"});
+  ASSERT_TRUE(parsed.options) << parsed.err;
+  const GuiOptions& options = *parsed.options;
+  EXPECT_EQ(options.machine, kMachine);
+  EXPECT_TRUE(options.debugLog);
+  EXPECT_EQ(options.dump, (std::vector<std::string>{"ata", "phison"}));
+  EXPECT_EQ(options.site, "http://www.test.localhost:8080/");
+  EXPECT_TRUE(options.offline);
+  EXPECT_EQ(options.images, ZENTROVA_SOURCE_DIR);
+  EXPECT_TRUE(options.playEvents);
+  EXPECT_EQ(options.screenshot, "shot.png");
+
+  for (const char* cliOnly : {"--json", "--verbose", "--trace=t", "--capture=c"}) {
+    const ParsedGuiCommandLine refused = ParseGuiCommandLine({cliOnly});
+    EXPECT_FALSE(refused.options) << cliOnly;
+    EXPECT_EQ(refused.exitCode, app::kExitUsageError) << cliOnly;
+  }
+
+  const ParsedGuiCommandLine help = ParseGuiCommandLine({"--help"});
+  EXPECT_EQ(help.exitCode, app::kExitDone);
+  for (const char* option : {"--machine", "--debug-log", "--dump", "--site", "--offline",
+                             "--images", "--play-events", "--screenshot", "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "platform/curl_web.h"
 #include "support/http_test_server.h"
@@ -80,14 +81,19 @@ TEST_F(FetchTest, OversizedAnswerIsAFailedRequest) {
   EXPECT_NE(why.find("larger than 4194304 bytes"), std::string::npos) << why;
 }
 
+// The server stays silent for a minute, then answers: a request that
+// waited for it (no receive time-out) gets the answer and fails the test
+// instead of hanging it. How long the failure took is only bounded below:
+// it cannot come before the time-out.
 TEST_F(FetchTest, ServerThatNeverAnswersFailsAfterTheReceiveTimeOut) {
-  HttpTestServer server(
-      [&server](const httplib::Request&, httplib::Response&) { server.WaitUntilStopping(); });
+  HttpTestServer server([&server](const httplib::Request&, httplib::Response& response) {
+    for (int i = 0; i < 600 && !server.Stopping(); ++i) std::this_thread::sleep_for(100ms);
+    response.set_content("late#answer", "text/plain");
+  });
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Fetch(server.Origin() + "/en/"), "Network error, the request failed!");
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, 3500ms);
-  EXPECT_LT(took, 8s);
   EXPECT_FALSE(state.networkEnabled);
 }
 

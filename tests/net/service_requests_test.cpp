@@ -6,7 +6,7 @@
 #include "net/site_address.h"
 #include "platform/curl_web.h"
 #include "support/http_test_server.h"
-#include "support/scratch_dir.h"
+#include "support/memory_files.h"
 
 namespace zentrova::net {
 namespace {
@@ -46,7 +46,7 @@ core::Row KingstonRow() {
 class ServiceRequestsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    state.core.logFile = core::LogFile(scratch.File("Zentrova.dat"));
+    state.core.logFile = core::LogFile(files);
     state.core.switches.debug = true;
     const SiteSettingResult site = ReadSiteSetting(server.Origin() + "/");
     ASSERT_TRUE(site.setting) << site.error;
@@ -57,13 +57,13 @@ class ServiceRequestsTest : public ::testing::Test {
   std::string ReportHostAddress(const std::string& target) const {
     return "http://zentrova.test.localhost:" + std::to_string(server.port()) + target;
   }
-  std::string Log() const { return scratch.Read("Zentrova.dat"); }
+  std::string Log() const { return files.Content("Zentrova.dat"); }
 
+  testing::MemoryFiles files;
   struct State {
     core::CoreState core;
     NetState net;
   } state;
-  testing::ScratchDir scratch;
   HttpTestServer server{[](const httplib::Request& request, httplib::Response& response) {
     if (request.has_param("CKV")) {
       response.set_content("Zentrova 1.6 is out#update now", "text/plain");
@@ -247,7 +247,7 @@ TEST_F(ServiceRequestsTest, VersionCheckWithoutAnAnswerAsksAgainNextTime) {
 TEST_F(ServiceRequestsTest, NoDebugLineWithoutTheDebugSwitch) {
   state.core.switches.debug = false;
   SendServiceRequest(link, ServiceRequest::kIdentity, ReportHostAddress("/en/?VID="));
-  EXPECT_FALSE(scratch.Exists("Zentrova.dat"));
+  EXPECT_FALSE(files.Exists("Zentrova.dat"));
 }
 
 TEST(ReportPage, UsesTheReportHostAndTheShortIdentityQuery) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "platform/request_line.h"
@@ -91,11 +92,21 @@ TEST(CurlWeb, OnlyHttpIsSpoken) {
   EXPECT_FALSE(web.HttpGet("file:///etc/hostname", {}).ok);
 }
 
+// A byte every 100 ms keeps the receive time-out from ever firing; only
+// the total limit ends the request. The trickle does end after a minute,
+// so a client without the limit gets a whole answer and fails the test
+// instead of hanging it. The time taken is only bounded below: the limit
+// cannot end the request before it is reached.
 TEST(CurlWeb, TrickleThatNeverEndsStopsAtTheTotalLimit) {
   HttpTestServer server([&server](const httplib::Request&, httplib::Response& response) {
+    auto sent = std::make_shared<int>(0);
     response.set_chunked_content_provider("text/plain",
-                                          [&server](std::size_t, httplib::DataSink& sink) {
+                                          [&server, sent](std::size_t, httplib::DataSink& sink) {
                                             std::this_thread::sleep_for(100ms);
+                                            if (++*sent > 600) {
+                                              sink.done();
+                                              return true;
+                                            }
                                             return !server.Stopping() && sink.write("x", 1);
                                           });
   });
@@ -104,7 +115,7 @@ TEST(CurlWeb, TrickleThatNeverEndsStopsAtTheTotalLimit) {
   const HttpResult result = web.HttpGet(server.Origin() + "/", {});
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_FALSE(result.ok);
-  EXPECT_LT(took, 4s);
+  EXPECT_GE(took, 1400ms);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "core/text.h"
 #include "probe_harness.h"
-#include "support/scratch_dir.h"
+#include "support/memory_files.h"
 
 namespace zentrova::probes {
 namespace {
@@ -19,14 +19,13 @@ const testing::RowSetup kIds{.vid = "1E3D", .pid = "6025"};
 // Runs the device with the dumps of `category` on; the log file's text.
 std::string DumpLog(const std::string& device, Category category,
                     const ImageSet& images = ImageSet{}) {
-  zentrova::testing::ScratchDir dir;
-  const std::string path = dir.File("Zentrova.dat");
+  zentrova::testing::MemoryFiles files;
   RunDevice(device, kIds, images, [&](core::CoreState& state) {
-    state.logFile = core::LogFile(path);
+    state.logFile = core::LogFile(files);
     state.switches.dumpSelection = true;
     state.switches.categories[static_cast<std::size_t>(category)] = true;
   });
-  return dir.Read("Zentrova.dat");
+  return files.Content("Zentrova.dat");
 }
 
 // The hex values that follow `heading` in the log, up to the next heading.

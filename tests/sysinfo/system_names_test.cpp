@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/machine.h"
-#include "support/scratch_dir.h"
+#include "support/memory_files.h"
 #include "sysinfo/ata_controller_name.h"
 #include "sysinfo/windows_version.h"
 
@@ -107,15 +107,15 @@ constexpr const char* kIntelId = "PCI\\VEN_8086&DEV_3A22&SUBSYS_20F717AA&REV_03\
 class ControllerNameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core.logFile = core::LogFile(scratch.File("Zentrova.dat"));
+    core.logFile = core::LogFile(files);
     core.switches.debug = true;
   }
   std::string NameIn(const std::string& registry, const std::string& id = kIntelId) {
     auto machine = MachineFromText(R"({ "registry": {)" + registry + "} }");
     return GetAtaControllerName(core, *machine, id);
   }
+  testing::MemoryFiles files;
   core::CoreState core;
-  testing::ScratchDir scratch;
 };
 
 const std::string kGuid = "{4D36E96A-E325-11CE-BFC1-08002BE10318}";
@@ -135,7 +135,7 @@ TEST_F(ControllerNameTest, ClassDriverOfTheAhciDevice) {
       ClassKey("0001", "pci\\\\ven_1002&dev_4390", "ATI SATA") + ", " +
       ClassKey("0002", "pci\\\\ven_8086&dev_3a22&cc_0106", "Intel(R) ICH10R SATA AHCI Controller");
   EXPECT_EQ(NameIn(registry), "Intel(R) ICH10R SATA AHCI Controller");
-  EXPECT_EQ(scratch.Read("Zentrova.dat"),
+  EXPECT_EQ(files.Content("Zentrova.dat"),
             "\r\r\nHKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Control\\CriticalDeviceDatabase\\"
             "pci#ven_8086&dev_3a22\r\n"
             "\r\r\n Get MatchingDeviceId from HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\Control\\"
@@ -166,7 +166,7 @@ TEST_F(ControllerNameTest, NoLogLinesWithoutTheDebugSwitch) {
   core.switches.debug = false;
   NameIn(kAhciKey + R"(: { "ClassGUID": ")" + kGuid + R"(" }, )" +
          ClassKey("0000", "ven_8086&dev_3a22", "x"));
-  EXPECT_FALSE(scratch.Exists("Zentrova.dat"));
+  EXPECT_FALSE(files.Exists("Zentrova.dat"));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// zentrova-gui: the dialog on a simulated machine.
+// zentrova-gui: the dialog, on this computer or on a machine file.
 
-#include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QTimer>
 #include <atomic>
@@ -10,11 +9,11 @@
 #include <thread>
 
 #include "app/event_player.h"
-#include "app/machine_file.h"
+#include "app/gui/gui_options.h"
 #include "app/gui/main_dialog.h"
 #include "app/gui/qt_view.h"
-#include "net/site_address.h"
-#include "platform/curl_web.h"
+#include "app/startup.h"
+#include "platform/disk_files.h"
 #include "platform/linux/hotplug_monitor.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/sim/sim_machine.h"
@@ -22,16 +21,6 @@
 #include "ui/dialog.h"
 
 namespace {
-
-constexpr int kUsageError = 2;
-
-struct GuiOptions {
-  std::optional<std::string> machine;
-  std::optional<std::string> site;
-  bool offline = false;
-  std::optional<std::string> screenshot;
-  bool playEvents = false;
-};
 
 // The machine's device arrivals and removals, as hot-plug notifications:
 // one every two seconds, each once the dialog has finished the last.
@@ -65,7 +54,7 @@ void ScreenshotWhenIdle(const zentrova::ui::Dialog& logic, zentrova::gui::MainDi
     QCoreApplication::sendPostedEvents();
     if (!window.grab().save(QString::fromStdString(file), "PNG")) {
       std::cerr << "zentrova-gui: cannot write " << file << '\n';
-      exitCode = 1;
+      exitCode = zentrova::app::kExitOutputError;
     }
     QApplication::quit();
   });
@@ -100,50 +89,32 @@ class HotplugFollower {
 
 int main(int argc, char** argv) {
   using namespace zentrova;
-  GuiOptions options;
-  CLI::App cli("Zentrova: the dialog.", "zentrova-gui");
-  cli.add_option("--machine", options.machine,
-                 "Inspect a simulated machine file instead of this computer")
-      ->check(CLI::ExistingFile);
-  cli.add_option("--site", options.site, "Address of the maker's web service")
-      ->check([](const std::string& text) { return net::ReadSiteSetting(text).error; });
-  cli.add_flag("--offline", options.offline, "Send no request to the web service");
-  cli.add_flag("--play-events", options.playEvents,
-               "Deliver the machine's arrivals, removals and notifications as hot-plug events");
-  cli.add_option("--screenshot", options.screenshot,
-                 "Write a PNG of the window after the first report, then quit");
+  const gui::ParsedGuiCommandLine parsed =
+      gui::ParseGuiCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) {
+    std::cout << parsed.out;
+    std::cerr << parsed.err;
+    return parsed.exitCode;
+  }
+  const gui::GuiOptions& options = *parsed.options;
+  platform::DiskFiles currentDirectory;
+  std::unique_ptr<app::Startup> startup;
   try {
-    cli.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    const int code = cli.exit(e);
-    return code == 0 ? 0 : kUsageError;
+    startup = std::make_unique<app::Startup>(options, currentDirectory);
+  } catch (const platform::sim::MachineError& e) {
+    std::cerr << "zentrova-gui: " << e.what() << '\n';
+    return app::kExitUsageError;
   }
-
-  std::unique_ptr<platform::sim::SimMachine> machine;
-  std::unique_ptr<platform::linux_backend::LinuxPlatform> system;
-  if (options.machine) {
-    try {
-      machine = app::LoadMachineFile(*options.machine);
-    } catch (const platform::sim::MachineError& e) {
-      std::cerr << "zentrova-gui: " << e.what() << '\n';
-      return kUsageError;
-    }
-  } else {
-    system = std::make_unique<platform::linux_backend::LinuxPlatform>(
-        platform::linux_backend::LinuxPlatform::RootFromEnvironment());
-  }
-  platform::Platform& inspected = machine ? static_cast<platform::Platform&>(*machine) : *system;
+  startup->PrepareState("zentrova-gui", std::cerr);
+  ui::AppState& state = startup->state();
+  platform::sim::SimMachine* machine = startup->sim();
 
   QApplication app(argc, argv);
-  ui::AppState state;
-  if (options.site) net::ApplySiteSetting(state.net, *net::ReadSiteSetting(*options.site).setting);
-  if (options.offline) state.net.networkEnabled = false;
-  platform::CurlWeb web;
   gui::MainDialog window(state.net.makerSite);
   gui::QtView view(window);
-  int exitCode = 0;
+  int exitCode = app::kExitDone;
   {
-    ui::Dialog logic(state, inspected, web, view);
+    ui::Dialog logic(state, startup->machine(), startup->web(), view);
     window.SetActions({
         .selectEntry = [&logic](const std::string& entry) { logic.SelectEntry(entry); },
         .clickLabel = [&logic](int id) { logic.ClickLabel(id); },
@@ -154,11 +125,11 @@ int main(int argc, char** argv) {
     logic.Start();
     if (options.playEvents && machine) PlayDeviceEvents(*machine, logic, window);
     // The monitor lists the drives on its own thread, so it gets its own
-    // view of the system: the refresh worker owns `system`.
+    // view of the system: the refresh worker owns the start-up's.
     std::unique_ptr<platform::linux_backend::LinuxPlatform> watched;
     std::unique_ptr<platform::linux_backend::HotplugMonitor> monitor;
     std::unique_ptr<HotplugFollower> follower;
-    if (system) {
+    if (startup->system()) {
       watched = std::make_unique<platform::linux_backend::LinuxPlatform>(
           platform::linux_backend::LinuxPlatform::RootFromEnvironment());
       monitor = std::make_unique<platform::linux_backend::HotplugMonitor>(*watched);
@@ -166,7 +137,7 @@ int main(int argc, char** argv) {
     }
     if (options.screenshot) ScreenshotWhenIdle(logic, window, *options.screenshot, exitCode);
     const int result = app.exec();
-    if (exitCode == 0) exitCode = result;
+    if (exitCode == app::kExitDone) exitCode = result;
     window.hide();
     window.SetActions({});
     follower.reset();

@@ -1,0 +1,136 @@
+#include "app/startup.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <sstream>
+
+#include "app/machine_file.h"
+#include "core/switches.h"
+#include "net/net_state.h"
+#include "net/site_address.h"
+#include "platform/curl_web.h"
+#include "probes/program_images.h"
+
+namespace zentrova::app {
+
+namespace {
+
+std::string CategoryList() {
+  std::string out;
+  for (std::size_t i = 0; i < core::kCategoryCount; ++i) {
+    if (i) out += ", ";
+    out += core::CategoryName(static_cast<core::Category>(i));
+  }
+  return out;
+}
+
+// This computer, through the Linux backend.
+std::unique_ptr<platform::linux_backend::LinuxPlatform> OpenThisComputer() {
+  return std::make_unique<platform::linux_backend::LinuxPlatform>(
+      platform::linux_backend::LinuxPlatform::RootFromEnvironment());
+}
+
+void ApplySwitches(const SharedOptions& options, core::Switches& switches) {
+  switches.debug = options.debugLog;
+  switches.dumpSelection = !options.dump.empty();
+  for (const std::string& name : options.dump) {
+    if (auto category = core::CategoryFromName(name)) {
+      switches.categories[static_cast<std::size_t>(*category)] = true;
+    }
+  }
+}
+
+void ApplyNetSettings(const SharedOptions& options, net::NetState& net) {
+  if (options.site) {
+    if (auto setting = net::ReadSiteSetting(*options.site).setting) {
+      net::ApplySiteSetting(net, *setting);
+    }
+  }
+  if (options.offline) net.networkEnabled = false;
+}
+
+// The folder of the controller program images: --images, else the
+// ZENTROVA_IMAGES environment variable; none when neither is given.
+std::optional<std::string> ImagesFolder(const SharedOptions& options) {
+  if (options.images) return options.images;
+  const char* fromEnvironment = std::getenv("ZENTROVA_IMAGES");
+  if (fromEnvironment && *fromEnvironment) return std::string(fromEnvironment);
+  return std::nullopt;
+}
+
+}  // namespace
+
+void AddSharedOptions(CLI::App& cli, SharedOptions& options) {
+  cli.set_version_flag("--version", cli.get_name() + " " + ZENTROVA_VERSION);
+  cli.add_option("--machine", options.machine,
+                 "Inspect a machine file (simulated or captured) instead of this computer")
+      ->check(CLI::ExistingFile);
+  cli.add_flag("--debug-log", options.debugLog,
+               "Write the diagnostic log file Zentrova.dat in the current directory");
+  cli.add_option("--dump", options.dump,
+                 "Dump the commands of these categories to the log file: " + CategoryList())
+      ->delimiter(',')
+      ->check([](const std::string& name) {
+        return core::CategoryFromName(name) ? std::string()
+                                            : "unknown dump category '" + name + "'";
+      });
+  cli.add_option("--site", options.site,
+                 "Address of the maker's web service, http://www.HOST[:PORT]/ (default " +
+                     std::string(net::kDefaultSiteAddress) + ")")
+      ->check([](const std::string& text) { return net::ReadSiteSetting(text).error; });
+  cli.add_flag("--offline", options.offline, "Send no request to the web service");
+  cli.add_option("--images", options.images,
+                 "Load the controller program images (sss.bin, is902c.bin, is916.bin, "
+                 "is902e.bin) from DIR; default: the ZENTROVA_IMAGES environment variable")
+      ->check(CLI::ExistingDirectory);
+}
+
+ParseOutcome ParseArguments(CLI::App& cli, const std::vector<std::string>& args) {
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  ParseOutcome outcome;
+  try {
+    cli.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    std::ostringstream out, err;
+    outcome.exitCode = cli.exit(e, out, err) == 0 ? kExitDone : kExitUsageError;
+    outcome.out = out.str();
+    outcome.err = err.str();
+    return outcome;
+  }
+  outcome.run = true;
+  return outcome;
+}
+
+std::unique_ptr<platform::Web> MakeWeb() { return std::make_unique<platform::CurlWeb>(); }
+
+Startup::Startup(const SharedOptions& options, platform::Files& files)
+    : options_(options), files_(files) {
+  if (options.machine) {
+    sim_ = LoadMachineFile(*options.machine);
+  } else {
+    system_ = OpenThisComputer();
+  }
+  web_ = MakeWeb();
+}
+
+platform::Platform& Startup::machine() {
+  if (sim_) return *sim_;
+  return *system_;
+}
+
+void Startup::PrepareState(std::string_view program, std::ostream& err) {
+  ApplySwitches(options_, state_.core.switches);
+  ApplyNetSettings(options_, state_.net);
+  state_.core.logFile = core::LogFile(files_);
+  // A debug run starts the log file afresh with one line break.
+  if (state_.core.switches.debug) state_.core.logFile.Append("", core::LogMode::kStartAfresh);
+  // Every refused image is told; the probes then leave out the downloads
+  // that need it.
+  if (const std::optional<std::string> folder = ImagesFolder(options_)) {
+    for (const std::string& problem : probes::LoadImages(files_, *folder, state_.images)) {
+      err << program << ": warning: " << problem << '\n';
+    }
+  }
+}
+
+}  // namespace zentrova::app

@@ -1,0 +1,93 @@
+#pragma once
+// The start of both front ends, `zentrova` and `zentrova-gui`, in one
+// place: the options they share, the machine to inspect (a machine file or
+// this computer), the web client and the process-wide state set from the
+// options, with the log file and the controller program images reached
+// through the boundary's files.
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/platform.h"
+#include "platform/sim/sim_machine.h"
+#include "ui/app_state.h"
+
+namespace CLI {
+class App;
+}
+
+namespace zentrova::app {
+
+// Exit codes both programs share.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitOutputError = 1;  // an output file cannot be written
+inline constexpr int kExitUsageError = 2;   // bad options, or a machine file that cannot be used
+
+// The options of both programs: what to inspect and how. Each front end
+// adds its own output options.
+struct SharedOptions {
+  std::optional<std::string> machine;  // --machine FILE
+  bool debugLog = false;               // --debug-log
+  std::vector<std::string> dump;       // --dump CATEGORY[,CATEGORY...]
+  std::optional<std::string> site;     // --site URL (checked: an http address of a www. host)
+  bool offline = false;                // --offline
+  std::optional<std::string> images;   // --images DIR (else $ZENTROVA_IMAGES)
+};
+
+// Adds the shared options, and --version, to a program's command line.
+void AddSharedOptions(CLI::App& cli, SharedOptions& options);
+
+// The outcome of reading a command line into `cli`'s options: whether to
+// run, or the exit code with the text to show (help and version on
+// standard output, errors on standard error).
+struct ParseOutcome {
+  bool run = false;
+  int exitCode = kExitDone;
+  std::string out;
+  std::string err;
+};
+ParseOutcome ParseArguments(CLI::App& cli, const std::vector<std::string>& args);
+
+// The web client of both programs.
+std::unique_ptr<platform::Web> MakeWeb();
+
+// Everything a front end starts with. The machine is opened first; the
+// state is prepared once the front end has said what it says about the
+// machine (the command line's drive map comes before any warning).
+class Startup {
+ public:
+  // Opens the machine file of --machine (throws platform::sim::MachineError
+  // when it cannot be used), or this computer. `files` holds the log file
+  // and the program images and must outlive this.
+  Startup(const SharedOptions& options, platform::Files& files);
+  Startup(const Startup&) = delete;
+  Startup& operator=(const Startup&) = delete;
+
+  // Sets the state from the options: switches, the web service settings,
+  // the log file (started afresh in a debug run) and the program images;
+  // each refused image is told on `err` as "<program>: warning: ...".
+  void PrepareState(std::string_view program, std::ostream& err);
+
+  platform::Platform& machine();
+  platform::sim::SimMachine* sim() { return sim_.get(); }                     // with --machine
+  platform::linux_backend::LinuxPlatform* system() { return system_.get(); }  // without
+  platform::Files& files() { return files_; }
+  platform::Web& web() { return *web_; }
+  ui::AppState& state() { return state_; }
+
+ private:
+  SharedOptions options_;
+  platform::Files& files_;
+  std::unique_ptr<platform::sim::SimMachine> sim_;
+  std::unique_ptr<platform::linux_backend::LinuxPlatform> system_;
+  std::unique_ptr<platform::Web> web_;
+  ui::AppState state_;
+};
+
+}  // namespace zentrova::app
