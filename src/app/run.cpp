@@ -13,9 +13,9 @@
 #include "net/site_address.h"
 #include "platform/capture/machine_writer.h"
 #include "platform/capture/recording_platform.h"
-#include "platform/curl_web.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/sim/sim_machine.h"
+#include "platform/web/curl_web.h"
 #include "probes/program_images.h"
 #include "ui/app_state.h"
 #include "ui/dialog.h"
@@ -224,7 +224,6 @@ int InspectThisMachine(const Options& options, std::ostream& out, std::ostream& 
   platform::capture::RecordingPlatform recorder(system);
   return InspectRecorded(options, recorder, nullptr, out, err);
 }
-
 
 }  // namespace
 

@@ -13,8 +13,8 @@
 
 #include "app/gui/main_dialog.h"
 #include "app/gui/qt_view.h"
-#include "platform/curl_web.h"
 #include "platform/sim/sim_machine.h"
+#include "platform/web/curl_web.h"
 #include "ui/dialog.h"
 
 namespace zentrova::gui {

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "platform/curl_web.h"
+#include "platform/web/curl_web.h"
 #include "support/http_test_server.h"
 
 namespace zentrova::net {

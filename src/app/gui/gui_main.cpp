@@ -13,10 +13,10 @@
 #include "app/gui/main_dialog.h"
 #include "app/gui/qt_view.h"
 #include "net/site_address.h"
-#include "platform/curl_web.h"
 #include "platform/linux/hotplug_monitor.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/sim/sim_machine.h"
+#include "platform/web/curl_web.h"
 #include "ui/app_state.h"
 #include "ui/dialog.h"
 
