@@ -34,9 +34,6 @@ inline constexpr std::size_t kSerialNumber = 16;
 inline constexpr std::size_t kNumConfigurations = 17;
 }  // namespace device_field
 
-// A hub may be reached once; a name seen twice would loop.
-constexpr std::size_t kMaxHubDepth = 8;
-
 std::string Hex16(std::uint16_t value) {
   char text[sizeof("0x0000")];
   std::snprintf(text, sizeof text, "0x%04X", value);
@@ -95,12 +92,13 @@ class TreeWriter {
  public:
   explicit TreeWriter(const CapturedMachine& captured) : captured_(captured) {}
 
-  Json Hub(const std::string& name, std::size_t depth) {
+  // The walk bounds the depth of the hubs it reaches; a hub is written
+  // once, so a name seen twice cannot loop.
+  Json Hub(const std::string& name) {
     Json hub = Json::object();
     hub["name"] = sim::Latin1ToUtf8(name);
     const auto it = captured_.hubs.find(sim::FoldCase(name));
-    if (it == captured_.hubs.end() || depth > kMaxHubDepth ||
-        !written_.insert(sim::FoldCase(name)).second) {
+    if (it == captured_.hubs.end() || !written_.insert(sim::FoldCase(name)).second) {
       return hub;
     }
     const CapturedHub& h = it->second;
@@ -110,14 +108,14 @@ class TreeWriter {
     Json ports = Json::array();
     for (std::uint32_t n = 1; n <= count; ++n) {
       const auto port = h.ports.find(n);
-      ports.push_back(port == h.ports.end() ? Json(nullptr) : Port(port->second, depth));
+      ports.push_back(port == h.ports.end() ? Json(nullptr) : Port(port->second, name, n));
     }
     hub["ports"] = std::move(ports);
     return hub;
   }
 
  private:
-  Json Port(const CapturedPort& port, std::size_t depth) {
+  Json Port(const CapturedPort& port, const std::string& hubName, std::uint32_t number) {
     if (!port.connection) {
       if (!port.connectionFailed) return nullptr;
       return Json{{"device", Json{{"connectionInformation", false}}}};
@@ -126,9 +124,21 @@ class TreeWriter {
       return Json{{"status", port.connection->connectionStatus}};
     }
     Json out = Json::object();
-    if (port.hubName) out["hub"] = Hub(*port.hubName, depth + 1);
+    if (port.hubName) {
+      out["hub"] = Hub(*port.hubName);
+    } else if (port.connection->deviceIsHub) {
+      out["hub"] = UnnamedHub(hubName, number);
+    }
     out["device"] = UsbDeviceJson(port);
     return out;
+  }
+
+  // A hub whose name was not asked (below the deepest hub walked) or not
+  // given: a hub that does not open, so a replay lists nothing behind it,
+  // as the walk did.
+  static Json UnnamedHub(const std::string& parent, std::uint32_t port) {
+    return Json{{"name", sim::Latin1ToUtf8(parent) + " port " + std::to_string(port) + " hub"},
+                {"open", false}};
   }
 
   const CapturedMachine& captured_;
@@ -148,7 +158,7 @@ Json UsbTreeJson(const CapturedMachine& captured) {
     } else if (hc.driverKeyAsked) {
       out["driverKeyName"] = false;
     }
-    if (hc.rootHubName) out["rootHub"] = writer.Hub(*hc.rootHubName, 0);
+    if (hc.rootHubName) out["rootHub"] = writer.Hub(*hc.rootHubName);
     controllers.push_back(std::move(out));
   }
   return Json{{"hostControllers", std::move(controllers)}};
