@@ -8,7 +8,7 @@
 #include "core/switches.h"
 #include "net/net_state.h"
 #include "net/site_address.h"
-#include "platform/curl_web.h"
+#include "platform/web/curl_web.h"
 #include "probes/program_images.h"
 
 namespace zentrova::app {

@@ -74,7 +74,12 @@ void Walker::WalkHub(Handle hub, std::uint8_t ports, int depth) {
     const auto connection = platform_.NodeConnection(hub, port);
     if (!connection || connection->connectionStatus != kDeviceConnected) continue;
     if (connection->deviceIsHub) {
-      WalkChildHub(hub, port, depth + 1);
+      if (depth < kMaxHubDepth) {
+        WalkChildHub(hub, port, depth + 1);
+      } else {
+        diagnostics_.Write(core::Format(
+            "USB walk: a hub deeper than %d hubs below the root hub is not walked", kMaxHubDepth));
+      }
     } else {
       state_.devices.push_back(
           DeviceRecord(hub, port, ParseDeviceDescriptor(connection->deviceDescriptor)));

@@ -19,6 +19,12 @@ namespace zentrova::usb {
 // Host controller numbers that are tried.
 inline constexpr int kHostControllerCount = 10;
 
+// The deepest hub walked, counted below the root hub (a hub on a root port
+// is at depth 1). USB allows five hubs in a chain below the root hub; two
+// more are tolerated. A hub deeper than this is neither listed nor opened,
+// so a tree that names its own hub again, or never ends, ends here.
+inline constexpr int kMaxHubDepth = 7;
+
 // Walk result codes for a host controller whose walk failed. The boundary
 // does not report the system's error number, so the code names the step:
 // a path that did not open, or a request that failed.

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/curl_web.h"
+#include "platform/web/curl_web.h"
 #include "support/http_test_server.h"
 
 namespace zentrova::net {

@@ -4,7 +4,7 @@
 
 #include "net/query_texts.h"
 #include "net/site_address.h"
-#include "platform/curl_web.h"
+#include "platform/web/curl_web.h"
 #include "support/http_test_server.h"
 #include "support/memory_files.h"
 

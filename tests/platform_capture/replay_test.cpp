@@ -11,6 +11,7 @@
 #include "platform/sim/hex.h"
 #include "support/machine.h"
 #include "support/requests.h"
+#include "usb/usb_walk.h"
 
 namespace zentrova::platform::capture {
 namespace {
@@ -284,6 +285,44 @@ TEST(CaptureReplay, RepeatedRequestsWithChangingAnswersBecomeLimitedRules) {
   EXPECT_EQ(file["drives"][0]["descriptor"]["serial"], "AA01");
   EXPECT_EQ(file["drives"][1]["openVolume"], false);
   EXPECT_FALSE(file["drives"][1].contains("device"));  // nothing was sent through it
+}
+
+}  // namespace
+}  // namespace zentrova::platform::capture
+
+namespace zentrova::platform::capture {
+namespace {
+
+std::vector<std::string> WalkOf(Platform& platform) {
+  usb::UsbState state;
+  core::Diagnostics diagnostics;
+  return usb::WalkUsbDevices(state, platform, diagnostics);
+}
+
+// The walk stops at its deepest hub and never asks the name of the hub
+// below it, nor can a hub whose name fails be opened: the capture keeps
+// both as hubs, so the replay lists what the walk listed, no more.
+TEST(CaptureReplay, AWalkReplaysItsListHubsItDidNotEnterIncluded) {
+  auto device = [](int n) {
+    return R"({ "device": { "descriptor": { "bcdUSB": "0x0200", "idVendor": "0x0001", "idProduct": "0x)" +
+           std::to_string(1000 + n) + R"(" } } })";
+  };
+  std::string ports = device(usb::kMaxHubDepth + 2);
+  for (int depth = usb::kMaxHubDepth + 1; depth >= 1; --depth) {
+    ports = device(depth) + R"(, { "hub": { "name": "HUB)" + std::to_string(depth) +
+            R"(", "ports": [ )" + ports + " ] } }";
+  }
+  const std::string machine = R"({ "format": "zentrova-machine/1", "drives": [],
+    "usb": { "hostControllers": [ { "number": 0, "rootHub": { "name": "ROOT", "ports": [ )" +
+                              ports + " ] } } ] } }";
+  auto original = testing::MachineFromText(machine);
+  RecordingPlatform recorder(*original);
+  const std::vector<std::string> walked = WalkOf(recorder);
+  ASSERT_EQ(walked.size(), static_cast<std::size_t>(usb::kMaxHubDepth + 1));
+
+  const std::string file = MachineJson(recorder.Captured()).dump(2);
+  auto replayed = sim::SimMachine::FromText(file, "capture.json");
+  EXPECT_EQ(WalkOf(*replayed), walked) << file;
 }
 
 }  // namespace

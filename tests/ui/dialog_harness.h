@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/curl_web.h"
 #include "platform/sim/sim_machine.h"
+#include "platform/web/curl_web.h"
 #include "support/http_test_server.h"
 #include "ui/app_state.h"
 #include "ui/dialog.h"

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/text.h"
 #include "platform/sim/sim_machine.h"
 
 namespace zentrova::usb {
@@ -72,6 +73,26 @@ TEST(UsbWalk, HubsBehindHubsAreWalkedInPortOrder) {
   EXPECT_THAT(walk.Run(), ElementsAre("0200#0001#0001#0100#100#mA", "0200#0002#0002#0100#100#mA",
                                       "0200#0003#0003#0100#100#mA", "0200#0004#0004#0100#100#mA",
                                       "0200#0005#0005#0100#100#mA", "0200#0006#abcd#0100#100#mA"));
+}
+
+// A chain of hubs deeper than USB allows, with one device beside each hub:
+// the walk lists the devices down to the deepest hub it walks and ends.
+TEST(UsbWalk, HubChainDeeperThanTheBoundEndsAtTheBound) {
+  const int chain = kMaxHubDepth + 3;
+  auto device = [](int depth) {
+    return Device(core::Format(R"("idVendor": "0x0001", "idProduct": "0x%04X")", depth));
+  };
+  std::string ports = device(chain) + ", null";
+  for (int depth = chain; depth >= 1; --depth) {
+    ports = device(depth - 1) + ", " + Hub("HUB" + std::to_string(depth), ports);
+  }
+  Walk walk(UsbMachine(HostController(0, ports)));
+  std::vector<std::string> expected;
+  for (int depth = 0; depth <= kMaxHubDepth; ++depth) {
+    expected.push_back(core::Format("0200#0001#%04x#0100#100#mA", depth));
+  }
+  EXPECT_EQ(walk.Run(), expected);
+  EXPECT_EQ(walk.state.walkResult, 0u);
 }
 
 TEST(UsbWalk, MissingStringsAndFailingRequestsStillGiveRecords) {

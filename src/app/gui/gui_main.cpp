@@ -17,6 +17,7 @@
 #include "platform/linux/hotplug_monitor.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/sim/sim_machine.h"
+#include "platform/web/curl_web.h"
 #include "ui/app_state.h"
 #include "ui/dialog.h"
 

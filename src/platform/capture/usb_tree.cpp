@@ -30,8 +30,6 @@ inline constexpr std::size_t kSerialNumber = 16;
 inline constexpr std::size_t kNumConfigurations = 17;
 }  // namespace device_field
 
-// A hub may be reached once; a name seen twice would loop.
-constexpr std::size_t kMaxHubDepth = 8;
 
 sim::DeviceDescriptorFields DeviceFields(std::span<const std::uint8_t> d) {
   namespace f = device_field;
@@ -85,12 +83,13 @@ class TreeBuilder {
  public:
   explicit TreeBuilder(const CapturedMachine& captured) : captured_(captured) {}
 
-  sim::Hub Hub(const std::string& name, std::size_t depth) {
+  // The walk bounds the depth of the hubs it reaches; a hub is written
+  // once, so a name seen twice cannot loop.
+  sim::Hub Hub(const std::string& name) {
     sim::Hub hub;
     hub.name = name;
     const auto it = captured_.hubs.find(sim::FoldCase(name));
-    if (it == captured_.hubs.end() || depth > kMaxHubDepth ||
-        !written_.insert(sim::FoldCase(name)).second) {
+    if (it == captured_.hubs.end() || !written_.insert(sim::FoldCase(name)).second) {
       return hub;
     }
     const CapturedHub& h = it->second;
@@ -99,13 +98,13 @@ class TreeBuilder {
     const std::uint32_t count = h.portCount ? *h.portCount : AnsweredPorts(h);
     for (std::uint32_t n = 1; n <= count; ++n) {
       const auto port = h.ports.find(n);
-      hub.ports.push_back(port == h.ports.end() ? sim::Port{} : Port(port->second, depth));
+      hub.ports.push_back(port == h.ports.end() ? sim::Port{} : Port(port->second, name, n));
     }
     return hub;
   }
 
  private:
-  sim::Port Port(const CapturedPort& captured, std::size_t depth) {
+  sim::Port Port(const CapturedPort& captured, const std::string& hubName, std::uint32_t number) {
     sim::Port port;
     if (!captured.connection) {
       if (!captured.connectionFailed) return port;
@@ -116,9 +115,23 @@ class TreeBuilder {
     }
     port.status = captured.connection->connectionStatus;
     if (port.status != sim::kPortConnected) return port;
-    if (captured.hubName) port.hub = Hub(*captured.hubName, depth + 1);
+    if (captured.hubName) {
+      port.hub = Hub(*captured.hubName);
+    } else if (captured.connection->deviceIsHub) {
+      port.hub = UnnamedHub(hubName, number);
+    }
     port.device = UsbDeviceOf(captured);
     return port;
+  }
+
+  // A hub whose name was not asked (below the deepest hub walked) or not
+  // given: a hub that does not open, so a replay lists nothing behind it,
+  // as the walk did.
+  static sim::Hub UnnamedHub(const std::string& parent, std::uint32_t port) {
+    sim::Hub hub;
+    hub.name = parent + " port " + std::to_string(port) + " hub";
+    hub.open = false;
+    return hub;
   }
 
   const CapturedMachine& captured_;
@@ -138,7 +151,7 @@ sim::UsbTree UsbTreeOf(const CapturedMachine& captured) {
     } else if (!hc.driverKeyAsked) {
       out.driverKeyName = sim::DefaultDriverKeyName(number);
     }
-    if (hc.rootHubName) out.rootHub = builder.Hub(*hc.rootHubName, 0);
+    if (hc.rootHubName) out.rootHub = builder.Hub(*hc.rootHubName);
     tree.hostControllers.push_back(std::move(out));
   }
   return tree;

@@ -1,9 +1,9 @@
 #pragma once
 // A read-only view of the kernel's device tree (sysfs and the udev
 // database): enumeration by subsystem, attributes, parents and properties.
-// The backend asks only this interface, so the same translation code runs
-// on the live system (through libudev) and on a captured tree below a root
-// prefix (tests, bug reports).
+// The backend asks only this interface, and one reader of the files serves
+// both the live system and a captured tree below a root prefix (tests, bug
+// reports), so the same code runs on both.
 
 #include <cstdint>
 #include <memory>
@@ -30,7 +30,8 @@ struct SysDevice {
 class DeviceView {
  public:
   virtual ~DeviceView() = default;
-  // Devices of a subsystem, ordered by syspath (the order udev enumerates).
+  // Devices of a subsystem, in the order udev enumerates them: by syspath,
+  // md and dm devices last.
   virtual std::vector<SysDevice> Enumerate(const std::string& subsystem) = 0;
   virtual std::optional<SysDevice> FromSyspath(const std::string& syspath) = 0;
   virtual std::optional<SysDevice> Parent(const SysDevice& device) = 0;
@@ -47,11 +48,28 @@ class DeviceView {
   // given, a device type.
   std::optional<SysDevice> Ancestor(const SysDevice& device, const std::string& subsystem,
                                     const std::string& devtype = {});
+
+  // While the view is held (HeldView), each file is read once and kept: a
+  // listing asks for the same parents and attributes many times. Outside,
+  // every query reads the tree as it is now.
+  virtual void Hold() {}
+  virtual void Release() {}
 };
 
-// The view of the running system (libudev).
-std::unique_ptr<DeviceView> MakeUdevView();
-// The view of a tree below `root` (root + "/sys", root + "/run/udev/data").
+// Holds a view for one listing.
+class HeldView {
+ public:
+  explicit HeldView(DeviceView& view) : view_(view) { view_.Hold(); }
+  ~HeldView() { view_.Release(); }
+  HeldView(const HeldView&) = delete;
+  HeldView& operator=(const HeldView&) = delete;
+
+ private:
+  DeviceView& view_;
+};
+
+// The view of the tree below `root` (root + "/sys", root + "/run/udev/data");
+// an empty root is this computer's.
 std::unique_ptr<DeviceView> MakeTreeView(const std::string& root);
 
 }  // namespace zentrova::platform::linux_backend

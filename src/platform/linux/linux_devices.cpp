@@ -102,6 +102,7 @@ EjectOutcome LinuxPlatform::RequestEject(const std::string& instanceId) {
 std::optional<std::string> LinuxPlatform::HcdDriverKeyName(Handle h) {
   const HandleTarget* t = impl_->Target(h);
   if (!t || t->kind != HandleTarget::Kind::kHostController) return std::nullopt;
+  const HeldView held(*impl_->view);
   const auto hubs = RootHubs(*impl_->view);
   for (std::size_t i = 0; i < hubs.size(); ++i) {
     if (hubs[i].device.syspath == t->syspath) {
@@ -165,6 +166,7 @@ std::optional<std::vector<std::uint8_t>> LinuxPlatform::DescriptorFromNode(Handl
 std::optional<std::string> LinuxPlatform::RegistryString(const std::string& key,
                                                          const std::string& value) {
   if (!impl_->controllers) {
+    const HeldView held(*impl_->view);
     impl_->controllers = ReadStorageControllers(*impl_->view, impl_->pciNames);
   }
   return ControllerRegistryValue(*impl_->controllers, key, value);

@@ -54,11 +54,12 @@ class ProbingCheck final : public FileSystemCheck {
 
 LinuxPlatform::Impl::Impl(std::string rootPrefix)
     : root(std::move(rootPrefix)),
-      view(root.empty() ? MakeUdevView() : MakeTreeView(root)),
+      view(MakeTreeView(root)),
       pciNames(root + kPciIdsPath),
       rawIo(HasRawIo()) {}
 
 void LinuxPlatform::Impl::Refresh() {
+  const HeldView held(*view);
   disks = ReadDisks(*view);
   mounts = ParseMountInfo(ReadText(Path("/proc/self/mountinfo")));
   ProbingCheck check(*view, root);
@@ -74,7 +75,10 @@ void LinuxPlatform::Impl::RefreshIfEmpty() {
 
 const InstanceTree& LinuxPlatform::Impl::Instances() {
   RefreshIfEmpty();
-  if (!instances) instances = BuildInstanceTree(*view, disks);
+  if (!instances) {
+    const HeldView held(*view);
+    instances = BuildInstanceTree(*view, disks);
+  }
   return *instances;
 }
 
@@ -205,6 +209,7 @@ Handle LinuxPlatform::Open(const std::string& path, Access access) {
     const auto key = impl_->numbering.disks.KeyAt(*n);
     return key ? impl_->Add({Kind::kDisk, *key}) : kInvalidHandle;
   }
+  const HeldView held(*impl_->view);
   if (name.starts_with(kHostController)) {
     const auto n = Decimal(std::string_view(name).substr(kHostController.size()));
     const auto hubs = RootHubs(*impl_->view);

@@ -1,7 +1,7 @@
 #pragma once
 // The Linux backend: answers the platform boundary from the running system
-// (sysfs through libudev, SG_IO, libblkid, udisks2) or from a captured tree
-// below a root prefix.
+// (sysfs and the udev database read as files, SG_IO, libblkid, udisks2) or from a
+// captured tree below a root prefix.
 
 #include <memory>
 #include <string>

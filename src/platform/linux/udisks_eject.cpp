@@ -1,11 +1,12 @@
 #include "platform/linux/udisks_eject.h"
 
-#include <systemd/sd-bus.h>
-
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <optional>
+
+#include "platform/linux/sd_bus_library.h"
 
 namespace zentrova::platform::linux_backend {
 
@@ -20,45 +21,62 @@ constexpr const char* kNotMountedError = "org.freedesktop.UDisks2.Error.NotMount
 constexpr const char* kBlockPrefix = "/org/freedesktop/UDisks2/block_devices/";
 constexpr std::uint64_t kCallTimeoutUs = 20'000'000;
 
-struct BusUnref {
-  void operator()(sd_bus* b) const { sd_bus_flush_close_unref(b); }
-};
-using BusPtr = std::unique_ptr<sd_bus, BusUnref>;
-
 // One method call's error, freed with the call.
 class CallError {
  public:
-  CallError() = default;
-  ~CallError() { sd_bus_error_free(&error_); }
+  explicit CallError(const SdBusEntryPoints& api) : api_(api) {}
+  ~CallError() { api_.errorFree(&error_); }
   CallError(const CallError&) = delete;
   CallError& operator=(const CallError&) = delete;
   sd_bus_error* get() { return &error_; }
-  bool Is(const char* name) const { return sd_bus_error_has_name(&error_, name); }
+  bool Is(const char* name) const { return api_.errorHasName(&error_, name); }
 
  private:
+  const SdBusEntryPoints& api_;
   sd_bus_error error_ = SD_BUS_ERROR_NULL;
 };
 
 enum class Step { kDone, kBusy, kFailed };
 
-Step CallNoArgs(sd_bus* bus, const std::string& path, const char* interface, const char* method,
-                bool notMountedIsDone) {
-  CallError error;
+// The system bus, through the loaded sd-bus.
+class SystemBus {
+ public:
+  SystemBus(const SdBusEntryPoints& api, sd_bus* bus) : api_(api), bus_(bus) {
+    api_.setMethodCallTimeout(bus_, kCallTimeoutUs);
+  }
+  ~SystemBus() { api_.flushCloseUnref(bus_); }
+  SystemBus(const SystemBus&) = delete;
+  SystemBus& operator=(const SystemBus&) = delete;
+
+  Step EjectOne(const EjectDisk& disk);
+
+ private:
+  Step CallNoArgs(const std::string& path, const char* interface, const char* method,
+                  bool notMountedIsDone);
+  std::optional<std::string> DriveOf(const std::string& blockPath);
+
+  const SdBusEntryPoints& api_;
+  sd_bus* bus_;
+};
+
+Step SystemBus::CallNoArgs(const std::string& path, const char* interface, const char* method,
+                           bool notMountedIsDone) {
+  CallError error(api_);
   sd_bus_message* reply = nullptr;
-  const int r = sd_bus_call_method(bus, kService, path.c_str(), interface, method, error.get(),
-                                   &reply, "a{sv}", 0);
-  sd_bus_message_unref(reply);
+  const int r = api_.callMethod(bus_, kService, path.c_str(), interface, method, error.get(),
+                                &reply, "a{sv}", 0);
+  api_.messageUnref(reply);
   if (r >= 0) return Step::kDone;
   if (error.Is(kBusyError)) return Step::kBusy;
   if (notMountedIsDone && error.Is(kNotMountedError)) return Step::kDone;
   return Step::kFailed;
 }
 
-std::optional<std::string> DriveOf(sd_bus* bus, const std::string& blockPath) {
-  CallError error;
+std::optional<std::string> SystemBus::DriveOf(const std::string& blockPath) {
+  CallError error(api_);
   char* drive = nullptr;
-  if (sd_bus_get_property_string(bus, kService, blockPath.c_str(), kBlockInterface, "Drive",
-                                 error.get(), &drive) < 0) {
+  if (api_.getPropertyString(bus_, kService, blockPath.c_str(), kBlockInterface, "Drive",
+                             error.get(), &drive) < 0) {
     return std::nullopt;
   }
   std::string out(drive);
@@ -67,17 +85,17 @@ std::optional<std::string> DriveOf(sd_bus* bus, const std::string& blockPath) {
   return out;
 }
 
-Step EjectOne(sd_bus* bus, const EjectDisk& disk) {
+Step SystemBus::EjectOne(const EjectDisk& disk) {
   for (const std::string& node : disk.mountedNodes) {
-    const Step s = CallNoArgs(bus, UdisksBlockPath(node), kFilesystemInterface, "Unmount", true);
+    const Step s = CallNoArgs(UdisksBlockPath(node), kFilesystemInterface, "Unmount", true);
     if (s != Step::kDone) return s;
   }
-  const auto drive = DriveOf(bus, UdisksBlockPath(disk.node));
+  const auto drive = DriveOf(UdisksBlockPath(disk.node));
   if (!drive) return Step::kFailed;
-  const Step off = CallNoArgs(bus, *drive, kDriveInterface, "PowerOff", false);
+  const Step off = CallNoArgs(*drive, kDriveInterface, "PowerOff", false);
   if (off != Step::kFailed) return off;
   // Drives that cannot be powered off (optical drives) are ejected.
-  return CallNoArgs(bus, *drive, kDriveInterface, "Eject", false);
+  return CallNoArgs(*drive, kDriveInterface, "Eject", false);
 }
 
 }  // namespace
@@ -98,12 +116,13 @@ std::string UdisksBlockPath(const std::string& node) {
 }
 
 EjectOutcome EjectThroughUdisks(const std::vector<EjectDisk>& disks) {
+  const auto library = SdBusLibrary::Load();
+  if (!library) return EjectOutcome::kFailed;
   sd_bus* raw = nullptr;
-  if (sd_bus_open_system(&raw) < 0) return EjectOutcome::kFailed;
-  BusPtr bus(raw);
-  sd_bus_set_method_call_timeout(bus.get(), kCallTimeoutUs);
+  if (library->api().openSystem(&raw) < 0) return EjectOutcome::kFailed;
+  SystemBus bus(library->api(), raw);
   for (const EjectDisk& disk : disks) {
-    switch (EjectOne(bus.get(), disk)) {
+    switch (bus.EjectOne(disk)) {
       case Step::kDone:
         break;
       case Step::kBusy:

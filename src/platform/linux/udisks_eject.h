@@ -1,6 +1,7 @@
 #pragma once
 // Safe removal through udisks2 on the system bus: unmount the mounted
 // volumes of each disk, then power the drive off (optical drives: eject).
+// sd-bus is loaded for the eject and unloaded after it.
 
 #include <string>
 #include <vector>
@@ -15,7 +16,8 @@ struct EjectDisk {
 };
 
 // kVetoed when udisks2 refuses because a volume is busy; kFailed when
-// udisks2 or the system bus is not there or the request fails otherwise.
+// libsystemd, udisks2 or the system bus is not there or the request fails
+// otherwise.
 EjectOutcome EjectThroughUdisks(const std::vector<EjectDisk>& disks);
 
 // The object path udisks2 gives a block device ("/dev/sdb1" ->

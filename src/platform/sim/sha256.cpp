@@ -1,21 +1,22 @@
 #include "platform/sim/sha256.h"
 
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 
 #include <array>
-#include <stdexcept>
 
 #include "platform/sim/hex.h"
 
 namespace zentrova::platform::sim {
 
+// Nettle rather than OpenSSL: a small library that costs the program's
+// start next to nothing, where libcrypto costs it milliseconds.
 std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
-  std::array<std::uint8_t, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
-    throw std::runtime_error("SHA-256 digest failed");
-  }
-  return FormatHexLower(std::span<const std::uint8_t>(digest.data(), length));
+  sha256_ctx context;
+  sha256_init(&context);
+  sha256_update(&context, bytes.size(), bytes.data());
+  std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest{};
+  sha256_digest(&context, digest.size(), digest.data());
+  return FormatHexLower(digest);
 }
 
 }  // namespace zentrova::platform::sim

@@ -1,4 +1,4 @@
-#include "platform/curl_web.h"
+#include "platform/web/curl_web.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/request_line.h"
+#include "platform/web/request_line.h"
 #include "support/http_test_server.h"
 
 namespace zentrova::platform {
@@ -90,6 +90,21 @@ TEST(CurlWeb, RedirectIsNotFollowedItsBodyIsTheAnswer) {
 TEST(CurlWeb, OnlyHttpIsSpoken) {
   CurlWeb web;
   EXPECT_FALSE(web.HttpGet("file:///etc/hostname", {}).ok);
+}
+
+TEST(CurlWeb, WithoutTheLibraryEveryRequestFailsWithTheReason) {
+  HttpTestServer server([](const httplib::Request&, httplib::Response& response) {
+    response.set_content("ok", "text/plain");
+  });
+  CurlWeb web(WebLimits{}, "libzentrova-no-such-curl.so.4");
+  for (int i = 0; i < 2; ++i) {
+    const HttpResult result = web.HttpGet(server.Origin() + "/", {});
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.body.empty());
+    EXPECT_NE(result.error.find("libzentrova-no-such-curl.so.4"), std::string::npos)
+        << result.error;
+  }
+  EXPECT_TRUE(server.Targets().empty());
 }
 
 // A byte every 100 ms keeps the receive time-out from ever firing; only

@@ -1,4 +1,4 @@
-#include "platform/request_line.h"
+#include "platform/web/request_line.h"
 
 namespace zentrova::platform {
 

@@ -1,11 +1,10 @@
-#include "platform/curl_web.h"
-
-#include <curl/curl.h>
+#include "platform/web/curl_web.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "platform/request_line.h"
+#include "platform/web/curl_library.h"
+#include "platform/web/request_line.h"
 
 namespace zentrova::platform {
 
@@ -16,7 +15,8 @@ constexpr const char* kUserAgent = "Zentrova";
 constexpr long kStalledBytesPerSecond = 1;
 
 struct EasyHandleCloser {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  const CurlEntryPoints* api;
+  void operator()(CURL* handle) const { api->easyCleanup(handle); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyHandleCloser>;
 
@@ -44,11 +44,12 @@ long IdleSeconds(const HttpTimeouts& timeouts) {
   return (ms + 999) / 1000;
 }
 
-bool Configure(CURL* curl, const std::string& wireUrl, const HttpTimeouts& timeouts,
-               const WebLimits& limits, AnswerSink& sink, char* errorText) {
+bool Configure(const CurlEntryPoints& api, CURL* curl, const std::string& wireUrl,
+               const HttpTimeouts& timeouts, const WebLimits& limits, AnswerSink& sink,
+               char* errorText) {
   bool ok = true;
   auto set = [&](CURLoption option, auto value) {
-    ok = ok && curl_easy_setopt(curl, option, value) == CURLE_OK;
+    ok = ok && api.easySetopt(curl, option, value) == CURLE_OK;
   };
   set(CURLOPT_ERRORBUFFER, errorText);
   set(CURLOPT_URL, wireUrl.c_str());
@@ -63,7 +64,7 @@ bool Configure(CURL* curl, const std::string& wireUrl, const HttpTimeouts& timeo
   set(CURLOPT_LOW_SPEED_TIME, IdleSeconds(timeouts));
   set(CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
   set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxAnswerBytes));
-  set(CURLOPT_WRITEFUNCTION, &AppendAnswer);
+  set(CURLOPT_WRITEFUNCTION, static_cast<curl_write_callback>(&AppendAnswer));
   set(CURLOPT_WRITEDATA, &sink);
   return ok;
 }
@@ -72,28 +73,41 @@ HttpResult Failure(std::string error) { return {false, {}, std::move(error)}; }
 
 }  // namespace
 
-CurlWeb::CurlWeb(WebLimits limits) : limits_(limits) { curl_global_init(CURL_GLOBAL_DEFAULT); }
+CurlWeb::CurlWeb(WebLimits limits, std::string library)
+    : limits_(limits), libraryName_(std::move(library)) {}
 
-CurlWeb::~CurlWeb() { curl_global_cleanup(); }
+CurlWeb::~CurlWeb() = default;
+
+const CurlLibrary* CurlWeb::Library() {
+  const std::lock_guard lock(loading_);
+  if (!tried_) {
+    tried_ = true;
+    library_ = CurlLibrary::Load(libraryName_, loadError_);
+  }
+  return library_.get();
+}
 
 HttpResult CurlWeb::HttpGet(const std::string& url, const HttpTimeouts& timeouts) {
-  EasyHandle curl(curl_easy_init());
+  const CurlLibrary* library = Library();
+  if (!library) return Failure(loadError_);
+  const CurlEntryPoints& api = library->api();
+  EasyHandle curl(api.easyInit(), EasyHandleCloser{&api});
   if (!curl) return Failure("cannot start an HTTP request");
 
   const std::string wireUrl = EncodeForRequestLine(url);
   AnswerSink sink{.limit = limits_.maxAnswerBytes};
   char errorText[CURL_ERROR_SIZE] = {};
-  if (!Configure(curl.get(), wireUrl, timeouts, limits_, sink, errorText)) {
+  if (!Configure(api, curl.get(), wireUrl, timeouts, limits_, sink, errorText)) {
     return Failure("cannot configure the HTTP request");
   }
 
-  const CURLcode code = curl_easy_perform(curl.get());
+  const CURLcode code = api.easyPerform(curl.get());
   if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     return Failure("the answer is larger than " + std::to_string(limits_.maxAnswerBytes) +
                    " bytes");
   }
   if (code != CURLE_OK) {
-    return Failure(errorText[0] ? std::string(errorText) : curl_easy_strerror(code));
+    return Failure(errorText[0] ? std::string(errorText) : api.easyStrerror(code));
   }
   return {true, std::move(sink.body), {}};
 }

@@ -1,5 +1,7 @@
 #pragma once
-// The web client of every backend: one HTTP GET on libcurl.
+// The web client of every backend: one HTTP GET on libcurl, which is
+// loaded at the first request (curl_library.h); when it cannot be loaded,
+// every request fails with the reason.
 //
 // What a request may cost is bounded: connecting (name resolution
 // included) ends after the connect time-out; once connected, a request
@@ -12,19 +14,28 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include "platform/platform.h"
 
 namespace zentrova::platform {
+
+// The shared object of the libcurl the program was built against (ABI 4).
+inline constexpr const char* kCurlLibrary = "libcurl.so.4";
 
 struct WebLimits {
   std::size_t maxAnswerBytes = 4 * 1024 * 1024;
   std::chrono::milliseconds total{30000};
 };
 
+class CurlLibrary;
+
 class CurlWeb final : public Web {
  public:
-  explicit CurlWeb(WebLimits limits = {});
+  // `library` names the shared object to load (tests name a missing one).
+  explicit CurlWeb(WebLimits limits = {}, std::string library = kCurlLibrary);
   ~CurlWeb() override;
   CurlWeb(const CurlWeb&) = delete;
   CurlWeb& operator=(const CurlWeb&) = delete;
@@ -32,7 +43,16 @@ class CurlWeb final : public Web {
   HttpResult HttpGet(const std::string& url, const HttpTimeouts& timeouts) override;
 
  private:
+  // The loaded library, loading it at the first call; null when it cannot
+  // be loaded (`loadError_` says why).
+  const CurlLibrary* Library();
+
   WebLimits limits_;
+  std::string libraryName_;
+  std::mutex loading_;
+  bool tried_ = false;
+  std::unique_ptr<CurlLibrary> library_;
+  std::string loadError_;
 };
 
 }  // namespace zentrova::platform
