@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/event_player.h"
+#include "app/failure_notes.h"
 #include "app/json_output.h"
 #include "app/options.h"
 #include "app/text_output.h"
@@ -176,6 +177,7 @@ int Inspect(const Options& options, const Machine& machine, std::ostream& out, s
     if (!options.json) session.PrintListAndReports(out);
   }
 
+  PrintFailureNotes(machine.commands, err);
   if (options.trace && !WriteTrace(*options.trace, machine.commands)) {
     err << "zentrova: cannot write the trace file " << *options.trace << '\n';
   }
@@ -217,10 +219,6 @@ int InspectThisMachine(const Options& options, std::ostream& out, std::ostream& 
   system.LogicalDriveStrings();
   // The JSON output stays alone on standard output.
   PrintDriveMap(system.DriveMap(), options.json ? err : out);
-  if (!system.CanSendVendorCommands()) {
-    err << "zentrova: controller details need root: without CAP_SYS_RAWIO no vendor or ATA "
-           "command reaches the drives, so only what sysfs tells is listed\n";
-  }
   platform::capture::RecordingPlatform recorder(system);
   return InspectRecorded(options, recorder, nullptr, out, err);
 }

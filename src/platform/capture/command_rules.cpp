@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/hex_text.h"
 #include "platform/request_blocks.h"
-#include "platform/sim/hex.h"
 
 namespace zentrova::platform::capture {
 
@@ -57,6 +57,7 @@ void PutAnswer(const RuleAnswer& a, Json& rule) {
   switch (a.kind) {
     case RuleAnswer::Kind::kFail:
       rule["fail"] = true;
+      if (a.reason) rule["reason"] = ReasonText(*a.reason);
       return;
     case RuleAnswer::Kind::kCheckCondition:
       rule["status"] = "check-condition";
@@ -69,10 +70,6 @@ void PutAnswer(const RuleAnswer& a, Json& rule) {
       break;
   }
   if (a.transferred) rule["transferred"] = *a.transferred;
-}
-
-std::string DirectionText(sim::Direction d) {
-  return d == sim::Direction::kIn ? "in" : d == sim::Direction::kOut ? "out" : "none";
 }
 
 // The requests that a rule tells apart, and what each of them got, in order.
@@ -88,7 +85,7 @@ struct RequestGroup {
 
 Json RuleHead(const CapturedCommand& c) {
   Json rule = Json::object();
-  const std::string bytes = sim::FormatHexPairs(c.command);
+  const std::string bytes = SpacedHex(c.command);
   if (c.kind == sim::CommandKind::kScsi) {
     rule["cdb"] = bytes;
     rule["direction"] = DirectionText(c.direction);
@@ -123,7 +120,7 @@ bool Writable(const CapturedCommand& c) {
 }  // namespace
 
 RuleAnswer AnswerOf(const CapturedCommand& command) {
-  if (!command.ok) return {RuleAnswer::Kind::kFail, {}, std::nullopt};
+  if (!command.ok) return {RuleAnswer::Kind::kFail, {}, std::nullopt, command.reason};
   return command.kind == sim::CommandKind::kScsi ? ScsiAnswer(command) : AtaAnswer(command);
 }
 
@@ -155,8 +152,7 @@ Json BlockJson(std::span<const std::uint8_t> bytes) {
   Json at = Json::object();
   std::size_t zeros = 0, start = 0, zeroRunsLeftOut = 0;
   const auto flush = [&](std::size_t end) {
-    if (end > start)
-      at[std::to_string(start)] = sim::FormatHexPairs(bytes.subspan(start, end - start));
+    if (end > start) at[std::to_string(start)] = SpacedHex(bytes.subspan(start, end - start));
   };
   for (std::size_t i = 0; i <= bytes.size(); ++i) {
     if (i < bytes.size() && bytes[i] == 0) {
@@ -170,7 +166,7 @@ Json BlockJson(std::span<const std::uint8_t> bytes) {
     }
     zeros = 0;
   }
-  if (zeroRunsLeftOut == 0) return sim::FormatHexPairs(bytes);
+  if (zeroRunsLeftOut == 0) return SpacedHex(bytes);
   flush(bytes.size());
   Json block = Json::object();
   block["size"] = bytes.size();

@@ -18,6 +18,7 @@ struct RuleAnswer {
   Kind kind = Kind::kOk;
   std::vector<std::uint8_t> data;            // kData
   std::optional<std::uint32_t> transferred;  // when it differs from what the rule reports
+  std::optional<FailureReason> reason;       // kFail: the reason the backend gave
   bool operator==(const RuleAnswer&) const = default;
 };
 

@@ -4,35 +4,19 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/byte_order.h"
 #include "platform/capture/machine_writer.h"
-#include "platform/request_blocks.h"
-#include "platform/sim/hex.h"
+#include "platform/hex_text.h"
 #include "platform/sim/machine_model.h"
 #include "platform/sim/text.h"
-#include "platform/sim/usb_descriptors.h"
+#include "platform/usb_descriptor_layout.h"
 
 namespace zentrova::platform::capture {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-namespace ud = sim::usb_descriptor;
-
-// Device descriptor fields.
-namespace device_field {
-inline constexpr std::size_t kBcdUsb = 2;
-inline constexpr std::size_t kDeviceClass = 4;
-inline constexpr std::size_t kDeviceSubClass = 5;
-inline constexpr std::size_t kDeviceProtocol = 6;
-inline constexpr std::size_t kMaxPacketSize0 = 7;
-inline constexpr std::size_t kIdVendor = 8;
-inline constexpr std::size_t kIdProduct = 10;
-inline constexpr std::size_t kBcdDevice = 12;
-inline constexpr std::size_t kManufacturer = 14;
-inline constexpr std::size_t kProduct = 15;
-inline constexpr std::size_t kSerialNumber = 16;
-inline constexpr std::size_t kNumConfigurations = 17;
-}  // namespace device_field
+namespace ud = usb_descriptor;
 
 // A hub may be reached once; a name seen twice would loop.
 constexpr std::size_t kMaxHubDepth = 8;
@@ -44,7 +28,7 @@ std::string Hex16(std::uint16_t value) {
 }
 
 Json DeviceDescriptorJson(std::span<const std::uint8_t> d) {
-  namespace f = device_field;
+  namespace f = ud::device;
   return Json{{"bcdUSB", Hex16(ReadLe16(d, f::kBcdUsb))},
               {"bDeviceClass", d[f::kDeviceClass]},
               {"bDeviceSubClass", d[f::kDeviceSubClass]},
@@ -53,9 +37,9 @@ Json DeviceDescriptorJson(std::span<const std::uint8_t> d) {
               {"idVendor", Hex16(ReadLe16(d, f::kIdVendor))},
               {"idProduct", Hex16(ReadLe16(d, f::kIdProduct))},
               {"bcdDevice", Hex16(ReadLe16(d, f::kBcdDevice))},
-              {"iManufacturer", d[f::kManufacturer]},
-              {"iProduct", d[f::kProduct]},
-              {"iSerialNumber", d[f::kSerialNumber]},
+              {"iManufacturer", d[f::kIManufacturer]},
+              {"iProduct", d[f::kIProduct]},
+              {"iSerialNumber", d[f::kISerialNumber]},
               {"bNumConfigurations", d[f::kNumConfigurations]}};
 }
 
@@ -64,20 +48,21 @@ Json UsbDeviceJson(const CapturedPort& port) {
   std::vector<std::uint8_t> descriptor;
   if (port.connection) descriptor = port.connection->deviceDescriptor;
   if (const auto it = port.descriptors.find(ud::kRequestDevice);
-      descriptor.size() < ud::kDeviceSize && it != port.descriptors.end()) {
+      descriptor.size() < ud::device::kSize && it != port.descriptors.end()) {
     descriptor = it->second;
   }
-  if (descriptor.size() >= ud::kDeviceSize) device["descriptor"] = DeviceDescriptorJson(descriptor);
+  if (descriptor.size() >= ud::device::kSize)
+    device["descriptor"] = DeviceDescriptorJson(descriptor);
   Json strings = Json::object();
   for (const auto& [wValue, bytes] : port.descriptors) {
-    if ((wValue & 0xFF00) == ud::kRequestString) {
-      strings[std::to_string(wValue & 0xFF)] = sim::FormatHexPairs(bytes);
+    if ((wValue & ud::kRequestTypeMask) == ud::kRequestString) {
+      strings[std::to_string(wValue & ud::kRequestIndexMask)] = SpacedHex(bytes);
     }
   }
   if (!strings.empty()) device["rawStrings"] = std::move(strings);
   if (const auto it = port.descriptors.find(ud::kRequestConfiguration);
       it != port.descriptors.end()) {
-    device["rawConfiguration"] = sim::FormatHexPairs(it->second);
+    device["rawConfiguration"] = SpacedHex(it->second);
   }
   return device;
 }

@@ -115,6 +115,8 @@ struct Device {
   std::vector<AtaRule> ata;
   Answer::Kind ataDefault = Answer::Kind::kFail;
   std::uint32_t delayMs = 0;
+  // The reason of a failure whose rule names none (and of failing defaults).
+  std::optional<FailureReason> failReason;
   std::unique_ptr<Responder> responder;
   // Matches answered so far, per rule (for `times`).
   std::vector<std::uint32_t> scsiHits;

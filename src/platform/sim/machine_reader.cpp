@@ -601,8 +601,9 @@ std::map<std::string, Device> MachineReader::ReadDevices(const Json& value,
 }
 
 Device MachineReader::ReadDevice(const Json& value, const std::string& path) const {
-  reader_.Object(value, path,
-                 {"scsi", "scsiDefault", "ata", "ataDefault", "delayMs", "responder", "params"});
+  reader_.Object(
+      value, path,
+      {"scsi", "scsiDefault", "ata", "ataDefault", "delayMs", "responder", "params", "failReason"});
   Device device;
   if (const Json* rules = JsonReader::Member(value, "scsi")) {
     const std::string rp = PathKey(path, "scsi");
@@ -642,6 +643,9 @@ Device MachineReader::ReadDevice(const Json& value, const std::string& path) con
     } else {
       reader_.Fail(dp, "unknown default \"" + text + "\" (expected \"fail\" or \"aborted\")");
     }
+  }
+  if (const Json* r = JsonReader::Member(value, "failReason")) {
+    device.failReason = ReadReason(*r, PathKey(path, "failReason"));
   }
   if (const Json* d = JsonReader::Member(value, "delayMs")) {
     device.delayMs =
@@ -708,7 +712,21 @@ Answer MachineReader::ReadAnswer(const Json& rule, const std::string& path,
     }
     answer.transferred = reader_.U32(*t, tp);
   }
+  if (const Json* r = JsonReader::Member(rule, "reason")) {
+    const std::string rp = PathKey(path, "reason");
+    if (answer.kind != Answer::Kind::kFail)
+      reader_.Fail(rp, "\"reason\" goes with a \"fail\" answer");
+    answer.reason = ReadReason(*r, rp);
+  }
   return answer;
+}
+
+FailureReason MachineReader::ReadReason(const Json& value, const std::string& path) const {
+  const std::string text = reader_.Utf8(value, path);
+  if (const auto reason = ReasonFromText(text)) return *reason;
+  reader_.Fail(path, "unknown reason \"" + text +
+                         "\" (expected \"needs-privilege\", \"not-supported\", \"no-medium\", "
+                         "\"device-gone\" or \"io-error\")");
 }
 
 namespace {
@@ -725,9 +743,9 @@ Direction ReadDirection(const JsonReader& reader, const Json& value, const std::
 }  // namespace
 
 ScsiRule MachineReader::ReadScsiRule(const Json& value, const std::string& path) const {
-  reader_.Object(
-      value, path,
-      {"cdb", "direction", "transfer", "times", "data", "ok", "fail", "status", "transferred"});
+  reader_.Object(value, path,
+                 {"cdb", "direction", "transfer", "times", "data", "ok", "fail", "status",
+                  "transferred", "reason"});
   ScsiRule rule;
   const Json* cdb = JsonReader::Member(value, "cdb");
   if (!cdb) reader_.Fail(path, "a SCSI rule needs \"cdb\"");
@@ -751,7 +769,7 @@ ScsiRule MachineReader::ReadScsiRule(const Json& value, const std::string& path)
 }
 
 AtaRule MachineReader::ReadAtaRule(const Json& value, const std::string& path) const {
-  reader_.Object(value, path, {"taskFile", "flags", "times", "data", "ok", "fail"});
+  reader_.Object(value, path, {"taskFile", "flags", "times", "data", "ok", "fail", "reason"});
   AtaRule rule;
   const Json* taskFile = JsonReader::Member(value, "taskFile");
   if (!taskFile) reader_.Fail(path, "an ATA rule needs \"taskFile\"");

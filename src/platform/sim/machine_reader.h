@@ -63,6 +63,7 @@ class MachineReader {
   ScsiRule ReadScsiRule(const Json& value, const std::string& path) const;
   AtaRule ReadAtaRule(const Json& value, const std::string& path) const;
   Answer ReadAnswer(const Json& rule, const std::string& path, CommandKind kind) const;
+  FailureReason ReadReason(const Json& value, const std::string& path) const;
   DeviceNumber ReadDeviceNumber(const Json& value, const std::string& path) const;
   DiskGeometry ReadGeometry(const Json& value, const std::string& path) const;
   std::vector<Event> ReadEvents(const Json& value, const std::string& path,

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "platform/request_blocks.h"
-#include "platform/sim/usb_descriptors.h"
+#include "platform/byte_order.h"
 #include "platform/storage_descriptor.h"
+#include "platform/usb_descriptor_layout.h"
 
 namespace zentrova::vm {
 
@@ -17,16 +17,9 @@ constexpr std::string_view kUsbPrefix = "USB\\VID_";
 constexpr std::string_view kPidMark = "&PID_";
 constexpr std::size_t kHexDigits = 4;
 
-// Device descriptor fields.
-constexpr std::size_t kBcdUsb = 2;
-constexpr std::size_t kIdVendor = 8;
-constexpr std::size_t kIdProduct = 10;
-constexpr std::size_t kBcdDevice = 12;
-constexpr std::size_t kManufacturerIndex = 14;
-constexpr std::size_t kProductIndex = 15;
-constexpr std::size_t kSerialIndex = 16;
-constexpr std::size_t kConfigMaxPower = 8;
-constexpr std::uint32_t kMaxPowerUnitMa = 2;
+namespace ud = platform::usb_descriptor;
+namespace dd = platform::usb_descriptor::device;
+namespace cd = platform::usb_descriptor::configuration;
 
 struct ParentId {
   std::uint16_t vid = 0;
@@ -53,8 +46,8 @@ std::string StringOf(const sim::UsbDevice& device, std::uint8_t index) {
   const auto it = device.strings.find(index);
   if (index == 0 || it == device.strings.end()) return {};
   std::string text;
-  for (std::size_t i = sim::usb_descriptor::kStringHeader; i + 1 < it->second.size(); i += 2) {
-    const unsigned unit = it->second[i] | (it->second[i + 1] << 8);
+  for (std::size_t i = ud::kHeader; i + 1 < it->second.size(); i += 2) {
+    const unsigned unit = platform::ReadLe16(it->second, i);
     text.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
   }
   return text;
@@ -65,9 +58,9 @@ const sim::UsbDevice* FindInHub(const sim::Hub& hub, const ParentId& parent);
 const sim::UsbDevice* FindInPort(const sim::Port& port, const ParentId& parent) {
   if (port.device) {
     const auto& d = port.device->deviceDescriptor;
-    if (platform::ReadLe16(d, kIdVendor) == parent.vid &&
-        platform::ReadLe16(d, kIdProduct) == parent.pid &&
-        StringOf(*port.device, d[kSerialIndex]) == parent.serial) {
+    if (platform::ReadLe16(d, dd::kIdVendor) == parent.vid &&
+        platform::ReadLe16(d, dd::kIdProduct) == parent.pid &&
+        StringOf(*port.device, d[dd::kISerialNumber]) == parent.serial) {
       return &*port.device;
     }
   }
@@ -90,12 +83,12 @@ UsbIdentity IdentityOf(const sim::UsbTree& tree, const ParentId& parent) {
     const sim::UsbDevice* device = hc.rootHub ? FindInHub(*hc.rootHub, parent) : nullptr;
     if (!device) continue;
     const auto& d = device->deviceDescriptor;
-    identity.bcdUsb = platform::ReadLe16(d, kBcdUsb);
-    identity.bcdDevice = platform::ReadLe16(d, kBcdDevice);
-    identity.manufacturer = StringOf(*device, d[kManufacturerIndex]);
-    identity.product = StringOf(*device, d[kProductIndex]);
-    if (device->configuration && device->configuration->size() > kConfigMaxPower) {
-      identity.maxPowerMa = (*device->configuration)[kConfigMaxPower] * kMaxPowerUnitMa;
+    identity.bcdUsb = platform::ReadLe16(d, dd::kBcdUsb);
+    identity.bcdDevice = platform::ReadLe16(d, dd::kBcdDevice);
+    identity.manufacturer = StringOf(*device, d[dd::kIManufacturer]);
+    identity.product = StringOf(*device, d[dd::kIProduct]);
+    if (device->configuration && device->configuration->size() > cd::kMaxPower) {
+      identity.maxPowerMa = (*device->configuration)[cd::kMaxPower] * cd::kMaxPowerUnitMa;
     }
     break;
   }
