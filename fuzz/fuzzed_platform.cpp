@@ -62,10 +62,12 @@ std::optional<platform::PartitionInformation> FuzzedPlatform::PartitionInfo(plat
   return p;
 }
 
-bool FuzzedPlatform::ScsiPassThrough(platform::Handle handle, std::span<std::uint8_t> block,
-                                     std::span<std::uint8_t> buffer) {
+platform::PassThroughResult FuzzedPlatform::ScsiPassThrough(platform::Handle handle,
+                                                            std::span<std::uint8_t> block,
+                                                            std::span<std::uint8_t> buffer) {
   const std::uint8_t how = in_.Byte();
-  if (handle == platform::kInvalidHandle || how % 8 == 0) return false;
+  if (handle == platform::kInvalidHandle || how % 8 == 0)
+    return platform::PassThroughResult::Failure();
   const std::uint32_t transfer = platform::ReadLe32(block, sb::kDataTransferLength);
   std::uint32_t transferred = 0;
   if (block[sb::kDataIn] == sb::kDataInDirection) {
@@ -75,17 +77,19 @@ bool FuzzedPlatform::ScsiPassThrough(platform::Handle handle, std::span<std::uin
   }
   if (how % 8 == 1) transferred = in_.Dword();  // a device that claims more than it sent
   platform::WriteLe32(block, sb::kDataTransferLength, transferred);
-  return true;
+  return platform::PassThroughResult::Success();
 }
 
-bool FuzzedPlatform::AtaPassThrough(platform::Handle handle, std::span<std::uint8_t> block,
-                                    std::span<std::uint8_t> buffer) {
-  if (handle == platform::kInvalidHandle || in_.Byte() % 4 == 0) return false;
+platform::PassThroughResult FuzzedPlatform::AtaPassThrough(platform::Handle handle,
+                                                           std::span<std::uint8_t> block,
+                                                           std::span<std::uint8_t> buffer) {
+  if (handle == platform::kInvalidHandle || in_.Byte() % 4 == 0)
+    return platform::PassThroughResult::Failure();
   if (platform::ReadLe16(block, platform::ata_block::kAtaFlags) == platform::ata_block::kFlagDataIn) {
     const std::vector<std::uint8_t> answer = in_.Bytes(512);
     std::copy_n(answer.begin(), std::min(answer.size(), buffer.size()), buffer.begin());
   }
-  return true;
+  return platform::PassThroughResult::Success();
 }
 
 std::optional<std::string> FuzzedPlatform::FileSystemName(const std::string&) {

@@ -22,10 +22,10 @@ class FuzzedPlatform : public platform::Platform {
   std::optional<std::uint32_t> DeviceCharacteristics(platform::Handle) override;
   std::optional<platform::DiskGeometry> DriveGeometry(platform::Handle) override;
   std::optional<platform::PartitionInformation> PartitionInfo(platform::Handle) override;
-  bool ScsiPassThrough(platform::Handle, std::span<std::uint8_t> block,
-                       std::span<std::uint8_t> buffer) override;
-  bool AtaPassThrough(platform::Handle, std::span<std::uint8_t> block,
-                      std::span<std::uint8_t> buffer) override;
+  platform::PassThroughResult ScsiPassThrough(platform::Handle, std::span<std::uint8_t> block,
+                                              std::span<std::uint8_t> buffer) override;
+  platform::PassThroughResult AtaPassThrough(platform::Handle, std::span<std::uint8_t> block,
+                                             std::span<std::uint8_t> buffer) override;
   std::optional<std::string> FileSystemName(const std::string&) override;
   std::optional<std::uint64_t> VolumeTotalBytes(const std::string&) override;
 

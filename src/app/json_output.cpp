@@ -30,10 +30,11 @@ json CommandJson(const platform::sim::CommandRecord& r) {
   } else {
     j["taskFile"] = core::SpacedHex(r.taskFile);
   }
-  j["direction"] = r.direction;
+  j["direction"] = platform::DirectionText(r.direction);
   j["transfer"] = r.transfer;
   j["timeout"] = r.timeout;
   j["result"] = r.ok ? "ok" : "fail";
+  if (!r.ok && r.reason) j["reason"] = platform::ReasonText(*r.reason);
   if (scsi) j["transferred"] = r.transferred;
   if (r.payloadSha256) j["payloadSha256"] = *r.payloadSha256;
   return j;

@@ -6,6 +6,7 @@
 
 #include "app/event_label.h"
 #include "app/event_player.h"
+#include "app/failure_notes.h"
 #include "app/json_output.h"
 #include "app/options.h"
 #include "app/startup.h"
@@ -123,6 +124,7 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
     if (!options.json) session.PrintListAndReports(out);
   }
 
+  PrintFailureNotes(machine.commands, err);
   if (options.trace && !WriteTrace(startup.files(), *options.trace, machine.commands)) {
     err << "zentrova: cannot write the trace file " << *options.trace << '\n';
   }
@@ -166,10 +168,6 @@ int InspectThisMachine(const Options& options, Startup& startup, std::ostream& o
   system.LogicalDriveStrings();
   // The JSON output stays alone on standard output.
   PrintDriveMap(system.DriveMap(), options.json ? err : out);
-  if (!system.CanSendVendorCommands()) {
-    err << "zentrova: controller details need root: without CAP_SYS_RAWIO no vendor or ATA "
-           "command reaches the drives, so only what sysfs tells is listed\n";
-  }
   platform::capture::RecordingPlatform recorder(system);
   return InspectRecorded(options, startup, recorder, out, err);
 }

@@ -40,7 +40,7 @@ void ScanDriver::ScanDrives() {
   state_.DebugCommandLog("\r\nGetUsbDisks:\r\n");
   const std::vector<std::string> driveStrings = platform_.LogicalDriveStrings();
   if (driveStrings.empty()) return;
-  Transport transport(platform_);
+  Transport transport(platform_, &state_.diagnostics);
   for (const std::string& driveString : driveStrings) {
     if (!driveString.empty()) ScanDrive(driveString, transport);
   }
@@ -105,7 +105,7 @@ void ScanDriver::ScanDrive(const std::string& driveString, Transport& transport)
   }
 
   drive.volumeHandle = platform_.Open(devicePath, platform::Access::kReadWrite);
-  transport.SetHandle(drive.volumeHandle);
+  transport.SetHandle(drive.volumeHandle, letter);
 
   const auto inspected = [&] { return state_.inspectedDisks.contains(drive.physicalDrive); };
   if (ata && !inspected() && steps_.inspectAta) steps_.inspectAta(drive);

@@ -54,17 +54,6 @@ std::string HexText(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-std::string SpacedHex(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 3);
-  for (std::uint8_t b : bytes) {
-    if (!out.empty()) out.push_back(' ');
-    out.push_back(kHexDigits[b >> 4]);
-    out.push_back(kHexDigits[b & 0x0F]);
-  }
-  return out;
-}
-
 std::string FormatWithLetter(std::string_view format, char letter) {
   std::string out;
   out.reserve(format.size());

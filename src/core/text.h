@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/hex_text.h"
+
 namespace zentrova::core {
 
 // printf-style formatting into a std::string.
@@ -25,7 +27,7 @@ inline bool Contains(std::string_view text, std::string_view needle) {
 std::string HexText(std::span<const std::uint8_t> bytes);
 
 // Upper-case hex pairs separated by one blank: "06 05 00".
-std::string SpacedHex(std::span<const std::uint8_t> bytes);
+using platform::SpacedHex;
 
 // Replaces every "%c" of a heading format by the drive letter.
 std::string FormatWithLetter(std::string_view format, char letter);

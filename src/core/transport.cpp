@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/request_codec.h"
+
 namespace zentrova::core {
 
 namespace sb = platform::scsi_block;
@@ -26,7 +28,7 @@ void ScsiRequest::SetUp() {
 void ScsiRequest::SetCdbLength(std::uint8_t length) { bytes_[sb::kCdbLength] = length; }
 
 void ScsiRequest::SetDirection(Direction direction) {
-  bytes_[sb::kDataIn] = static_cast<std::uint8_t>(direction);
+  bytes_[sb::kDataIn] = platform::DataInOf(direction);
 }
 
 void ScsiRequest::SetTransferLength(std::uint32_t length) {
@@ -63,14 +65,34 @@ void AtaRequest::SetTaskFile(const std::array<std::uint8_t, 7>& taskFile) {
   std::copy(taskFile.begin(), taskFile.end(), bytes_.begin() + ab::kCurrentTaskFile);
 }
 
-Transport::Transport(platform::Storage& storage)
-    : storage_(storage), buffer_(kDataBufferSize, 0) {}
+Transport::Transport(platform::Storage& storage, const Diagnostics* diagnostics)
+    : storage_(storage), diagnostics_(diagnostics), buffer_(kDataBufferSize, 0) {}
+
+void Transport::SetHandle(platform::Handle handle, char letter) {
+  handle_ = handle;
+  letter_ = letter;
+  told_.clear();
+}
 
 void Transport::Fill(std::uint8_t byte) { std::fill(buffer_.begin(), buffer_.end(), byte); }
 
-bool Transport::SendScsi() { return storage_.ScsiPassThrough(handle_, scsi_.bytes(), buffer_); }
+bool Transport::SendScsi() {
+  return Note(storage_.ScsiPassThrough(handle_, scsi_.bytes(), buffer_), "SCSI");
+}
 
-bool Transport::SendAta() { return storage_.AtaPassThrough(handle_, ata_.bytes(), buffer_); }
+bool Transport::SendAta() {
+  return Note(storage_.AtaPassThrough(handle_, ata_.bytes(), buffer_), "ATA");
+}
+
+bool Transport::Note(const platform::PassThroughResult& result, std::string_view kind) {
+  lastFailure_ = result.ok ? std::nullopt : result.reason;
+  if (lastFailure_ && diagnostics_ && told_.emplace(kind, *lastFailure_).second) {
+    diagnostics_->Write(
+        std::string(1, letter_) + ": " + std::string(kind) +
+        " pass-through failed: " + std::string(platform::ReasonText(*lastFailure_)));
+  }
+  return result.ok;
+}
 
 std::span<const std::uint8_t> Transport::Response() const {
   const std::size_t n = std::min<std::size_t>(transferred(), buffer_.size());

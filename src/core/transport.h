@@ -10,9 +10,15 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/diagnostics.h"
+#include "platform/direction.h"
 #include "platform/platform.h"
 #include "platform/request_blocks.h"
 
@@ -20,12 +26,8 @@ namespace zentrova::core {
 
 inline constexpr std::size_t kDataBufferSize = 65546;
 
-// Directions of a SCSI command (the block's DataIn values).
-enum class Direction : std::uint8_t {
-  kOut = platform::scsi_block::kDataOut,
-  kIn = platform::scsi_block::kDataInDirection,
-  kNone = platform::scsi_block::kNoData,
-};
+// The direction of a SCSI command (written as the block's DataIn value).
+using Direction = platform::Direction;
 
 class ScsiRequest {
  public:
@@ -68,10 +70,13 @@ class AtaRequest {
 
 class Transport {
  public:
-  explicit Transport(platform::Storage& storage);
+  // `diagnostics`, when given, is told once per drive of each reason its
+  // failed requests gave.
+  explicit Transport(platform::Storage& storage, const Diagnostics* diagnostics = nullptr);
 
-  // The volume handle that commands go to (set per drive).
-  void SetHandle(platform::Handle handle) { handle_ = handle; }
+  // The volume handle that commands go to (set per drive), and the drive's
+  // letter for the diagnostics.
+  void SetHandle(platform::Handle handle, char letter = '?');
   platform::Handle handle() const { return handle_; }
 
   ScsiRequest& scsi() { return scsi_; }
@@ -81,9 +86,11 @@ class Transport {
 
   void Fill(std::uint8_t byte);
 
-  // Send the request on the handle; true when the request succeeded.
+  // Send the request on the handle; true when the request succeeded. Every
+  // failure counts alike; its reason, when the backend gave one, is kept.
   bool SendScsi();
   bool SendAta();
+  std::optional<platform::FailureReason> lastFailure() const { return lastFailure_; }
 
   // The SCSI block's DataTransferLength after a command: the number of
   // bytes transferred (the requested length when the request failed).
@@ -92,8 +99,14 @@ class Transport {
   std::span<const std::uint8_t> Response() const;
 
  private:
+  bool Note(const platform::PassThroughResult& result, std::string_view kind);
+
   platform::Storage& storage_;
+  const Diagnostics* diagnostics_;
   platform::Handle handle_ = platform::kInvalidHandle;
+  char letter_ = '?';
+  std::optional<platform::FailureReason> lastFailure_;
+  std::set<std::pair<std::string_view, platform::FailureReason>> told_;
   ScsiRequest scsi_;
   AtaRequest ata_;
   std::vector<std::uint8_t> buffer_;

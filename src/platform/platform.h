@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure_reason.h"
+
 namespace zentrova::platform {
 
 // An open handle. Handles of drives, physical drives, interface paths, host
@@ -67,6 +69,19 @@ enum DriveType : std::uint32_t {
   kDriveRamdisk = 6,
 };
 
+// The outcome of a pass-through request: success, or a failure with its
+// reason when the backend can tell it.
+struct PassThroughResult {
+  bool ok = false;
+  std::optional<FailureReason> reason;
+
+  static PassThroughResult Success() { return {true, std::nullopt}; }
+  static PassThroughResult Failure(std::optional<FailureReason> why = std::nullopt) {
+    return {false, why};
+  }
+  explicit operator bool() const { return ok; }
+};
+
 // Logical drives, handles and the requests sent on them.
 class Storage {
  public:
@@ -95,17 +110,18 @@ class Storage {
   // core filled it (80-byte SCSI block, 40-byte ATA block; layouts in
   // request_blocks.h); `buffer` is the data buffer that its DataBuffer field
   // stands for. On success the backend updates the block as the system
-  // would (the transferred length, the status) and returns true. On failure
-  // the block and buffer are left as they were.
-  virtual bool ScsiPassThrough(Handle, std::span<std::uint8_t> block,
-                               std::span<std::uint8_t> buffer) {
+  // would (the transferred length, the status). On failure the block and
+  // buffer are left as they were, and the result says why when the backend
+  // knows. A block that cannot be sent (request_codec.h) fails.
+  virtual PassThroughResult ScsiPassThrough(Handle, std::span<std::uint8_t> block,
+                                            std::span<std::uint8_t> buffer) {
     (void)block, (void)buffer;
-    return false;
+    return PassThroughResult::Failure();
   }
-  virtual bool AtaPassThrough(Handle, std::span<std::uint8_t> block,
-                              std::span<std::uint8_t> buffer) {
+  virtual PassThroughResult AtaPassThrough(Handle, std::span<std::uint8_t> block,
+                                           std::span<std::uint8_t> buffer) {
     (void)block, (void)buffer;
-    return false;
+    return PassThroughResult::Failure();
   }
 
   // Volume queries by root path ("E:\") or DOS name ("E:").

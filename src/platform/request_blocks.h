@@ -1,8 +1,8 @@
 #pragma once
 // Byte layouts of the two pass-through request blocks, in the 32-bit layout
 // of the original platform. The core fills them; backends read them and
-// write back what the system returns. All multi-byte fields are
-// little-endian.
+// write back what the system returns through the codec of
+// request_codec.h. All multi-byte fields are little-endian.
 //
 // SCSI request (80 bytes): SCSI_PASS_THROUGH_DIRECT header, gap, sense area
 //   offset size field
@@ -39,7 +39,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
+
+#include "platform/byte_order.h"
 
 namespace zentrova::platform {
 
@@ -89,28 +90,25 @@ inline constexpr std::size_t kCurrentTaskFile = 32;
 inline constexpr std::size_t kTaskFileBytes = 7;  // features .. command
 inline constexpr std::size_t kCommandByte = kCurrentTaskFile + 6;
 
-// AtaFlags values.
+// Positions in a task file: on the way in features .. command, on the way
+// out error .. status.
+inline constexpr std::size_t kFeatures = 0;
+inline constexpr std::size_t kError = 0;
+inline constexpr std::size_t kSectorCount = 1;
+inline constexpr std::size_t kLbaLow = 2;
+inline constexpr std::size_t kLbaMid = 3;
+inline constexpr std::size_t kLbaHigh = 4;
+inline constexpr std::size_t kDevice = 5;
+inline constexpr std::size_t kCommand = 6;
+inline constexpr std::size_t kStatus = 6;
+
+// AtaFlags bits.
 inline constexpr std::uint16_t kFlagDataIn = 2;
 inline constexpr std::uint16_t kFlagDataOut = 4;
+inline constexpr std::uint16_t kFlag48Bit = 0x08;
+inline constexpr std::uint16_t kFlagUseDma = 0x10;
 // Status register bits returned in the command byte.
 inline constexpr std::uint8_t kStatusError = 0x01;
 }  // namespace ata_block
-
-// Little-endian field access on a request block or any byte layout.
-inline std::uint16_t ReadLe16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-inline std::uint32_t ReadLe32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-inline void WriteLe16(std::span<std::uint8_t> b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void WriteLe32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 }  // namespace zentrova::platform

@@ -1,56 +1,50 @@
 #include "usb/usb_descriptors.h"
 
+#include "platform/byte_order.h"
+
 namespace zentrova::usb {
 
-namespace {
-
-std::uint8_t ByteAt(Bytes b, std::size_t at) { return at < b.size() ? b[at] : 0; }
-
-std::uint16_t Le16At(Bytes b, std::size_t at) {
-  return static_cast<std::uint16_t>(ByteAt(b, at) | (ByteAt(b, at + 1) << 8));
-}
-
-}  // namespace
+namespace ud = platform::usb_descriptor;
+using platform::ByteOr0;
+using platform::ReadLe16Or0;
 
 DeviceDescriptor ParseDeviceDescriptor(Bytes b) {
-  namespace dd = device_descriptor;
+  namespace dd = ud::device;
   return DeviceDescriptor{
-      .bcdUsb = Le16At(b, dd::kBcdUsb),
-      .idVendor = Le16At(b, dd::kIdVendor),
-      .idProduct = Le16At(b, dd::kIdProduct),
-      .bcdDevice = Le16At(b, dd::kBcdDevice),
-      .iManufacturer = ByteAt(b, dd::kIManufacturer),
-      .iProduct = ByteAt(b, dd::kIProduct),
-      .iSerialNumber = ByteAt(b, dd::kISerialNumber),
+      .bcdUsb = ReadLe16Or0(b, dd::kBcdUsb),
+      .idVendor = ReadLe16Or0(b, dd::kIdVendor),
+      .idProduct = ReadLe16Or0(b, dd::kIdProduct),
+      .bcdDevice = ReadLe16Or0(b, dd::kBcdDevice),
+      .iManufacturer = ByteOr0(b, dd::kIManufacturer),
+      .iProduct = ByteOr0(b, dd::kIProduct),
+      .iSerialNumber = ByteOr0(b, dd::kISerialNumber),
   };
 }
 
 std::uint16_t FirstLanguage(Bytes stringDescriptor0) {
-  return Le16At(stringDescriptor0, string_descriptor::kFirstLanguage);
+  return ReadLe16Or0(stringDescriptor0, ud::kFirstLanguage);
 }
 
 std::string StringToken(Bytes d) {
-  namespace sd = string_descriptor;
   std::string token;
-  const std::size_t end = sd::kHeader + sd::kMaxTextBytes;
-  for (std::size_t at = sd::kHeader; at < end && at < d.size(); at += 2) {
+  const std::size_t end = ud::kHeader + kMaxStringTextBytes;
+  for (std::size_t at = ud::kHeader; at < end && at < d.size(); at += 2) {
     if (d[at] != 0) token.push_back(static_cast<char>(d[at]));
   }
   return token;
 }
 
 std::vector<ConfigurationValues> ConfigurationDescriptors(Bytes answer) {
-  namespace cd = configuration_descriptor;
-  constexpr std::size_t kHeader = 2;  // bLength, bDescriptorType
+  namespace cd = ud::configuration;
   std::vector<ConfigurationValues> found;
   std::size_t at = 0;
-  while (at + kHeader <= answer.size()) {
-    const std::uint8_t length = answer[at];
+  while (at + ud::kHeader <= answer.size()) {
+    const std::uint8_t length = answer[at + ud::kLength];
     if (length == 0) break;
-    const std::uint8_t type = answer[at + 1];
-    if (type == cd::kType && at + cd::kSize <= answer.size()) {
+    const std::uint8_t type = answer[at + ud::kType];
+    if (type == ud::kTypeConfiguration && at + cd::kSize <= answer.size()) {
       found.push_back({.iConfiguration = answer[at + cd::kIConfiguration],
-                       .bMaxPower = answer[at + cd::kBMaxPower]});
+                       .bMaxPower = answer[at + cd::kMaxPower]});
     }
     at += length;
   }

@@ -22,7 +22,8 @@ std::vector<std::string> AtaScan::AtaTrace() const {
   std::vector<std::string> trace;
   for (const auto& c : machine->Commands()) {
     if (c.kind != platform::sim::CommandRecord::Kind::kAta) continue;
-    trace.push_back(core::SpacedHex(c.taskFile) + " " + c.direction + " " +
+    trace.push_back(core::SpacedHex(c.taskFile) + " " +
+                    std::string(platform::DirectionText(c.direction)) + " " +
                     std::to_string(c.transfer) + (c.ok ? "" : " fail"));
   }
   return trace;

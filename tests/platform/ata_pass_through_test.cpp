@@ -30,7 +30,7 @@ struct Sent {
 Sent Send(SimMachine& m, AtaRequest request, std::size_t bufferSize = 1024) {
   std::vector<std::uint8_t> buffer(bufferSize, 0xEE);
   const Handle h = m.Open("\\\\.\\C:", Access::kReadWrite);
-  const bool ok = m.AtaPassThrough(h, request.block, buffer);
+  const bool ok = m.AtaPassThrough(h, request.block, buffer).ok;
   return {ok, std::move(request), std::move(buffer)};
 }
 
@@ -48,7 +48,7 @@ TEST(AtaPassThrough, DataFillsAtMostTheFirst512Bytes) {
   EXPECT_EQ(record.kind, CommandRecord::Kind::kAta);
   EXPECT_EQ(record.drive, 'C');
   EXPECT_EQ(record.taskFile, testing::Bytes(kIdentify));
-  EXPECT_EQ(record.direction, "in");
+  EXPECT_EQ(record.direction, Direction::kIn);
   EXPECT_EQ(record.transfer, 1024u);
   EXPECT_EQ(record.timeout, 3u);
 }

@@ -34,7 +34,7 @@ Sent Send(SimMachine& m, ScsiRequest request, std::size_t bufferSize = 64,
           std::uint8_t bufferFill = 0xEE, char drive = 'E') {
   std::vector<std::uint8_t> buffer(bufferSize, bufferFill);
   const Handle h = m.Open(std::string("\\\\.\\") + drive + ":", Access::kReadWrite);
-  const bool ok = m.ScsiPassThrough(h, request.block, buffer);
+  const bool ok = m.ScsiPassThrough(h, request.block, buffer).ok;
   m.Close(h);
   return {ok, std::move(request), std::move(buffer)};
 }
@@ -183,15 +183,15 @@ TEST(ScsiPassThrough, RecordKeepsWhatWasSent) {
   EXPECT_EQ(c[0].drive, 'E');
   EXPECT_EQ(c[0].kind, CommandRecord::Kind::kScsi);
   EXPECT_EQ(c[0].cdb, Bytes("06 05 00 00 00 00 00 00 00 00 00 01"));
-  EXPECT_EQ(c[0].direction, "in");
+  EXPECT_EQ(c[0].direction, Direction::kIn);
   EXPECT_EQ(c[0].transfer, 1024u);
   EXPECT_EQ(c[0].timeout, 10u);
   EXPECT_TRUE(c[0].ok);
   EXPECT_EQ(c[0].transferred, 1024u);
   EXPECT_FALSE(c[0].payloadSha256);
-  EXPECT_EQ(c[1].direction, "out");
+  EXPECT_EQ(c[1].direction, Direction::kOut);
   EXPECT_EQ(c[1].payloadSha256, "9834876dcfb05cb167a5c24953eba58c4ac89b1adf57f28f2f9d09af107ee8f0");
-  EXPECT_EQ(c[2].direction, "none");
+  EXPECT_EQ(c[2].direction, Direction::kNone);
   EXPECT_EQ(c[2].timeout, 5u);
   EXPECT_TRUE(c[2].ok);  // check condition is a successful request
 }

@@ -8,7 +8,7 @@
 
 #include "platform/capture/machine_writer.h"
 #include "platform/capture/recording_platform.h"
-#include "platform/sim/hex.h"
+#include "platform/hex_text.h"
 #include "support/machine.h"
 #include "support/requests.h"
 #include "usb/usb_walk.h"
@@ -104,7 +104,7 @@ class Transcript {
   static std::string Text(std::uint64_t n) { return std::to_string(n); }
   static std::string Text(std::uint32_t n) { return std::to_string(n); }
   static std::string Text(std::uint8_t n) { return std::to_string(n); }
-  static std::string Text(const std::vector<std::uint8_t>& b) { return sim::FormatHexPairs(b); }
+  static std::string Text(const std::vector<std::uint8_t>& b) { return SpacedHex(b); }
   static std::string Text(const DeviceNumber& n) {
     return std::to_string(n.deviceType) + "/" + std::to_string(n.deviceNumber) + "/" +
            std::to_string(n.partitionNumber);
@@ -122,7 +122,7 @@ class Transcript {
   }
   static std::string Text(const UsbNodeConnection& c) {
     return std::to_string(c.connectionStatus) + (c.deviceIsHub ? " hub " : " ") +
-           sim::FormatHexPairs(c.deviceDescriptor);
+           SpacedHex(c.deviceDescriptor);
   }
   static std::string Text(const OsVersion& v) {
     return std::to_string(v.platformId) + " " + std::to_string(v.major) + "." +
@@ -135,15 +135,15 @@ class Transcript {
   void Scsi(Handle h, const std::string& cdb, std::uint8_t dataIn, std::uint32_t transfer) {
     ScsiRequest r(cdb, dataIn, transfer);
     std::vector<std::uint8_t> buffer(transfer, 0xA5);
-    const bool ok = p_.ScsiPassThrough(h, r.block, buffer);
+    const bool ok = p_.ScsiPassThrough(h, r.block, buffer).ok;
     out_ << "scsi " << cdb << ": " << ok << " " << r.Transferred() << " " << int(r.Status()) << " "
-         << sim::FormatHexPairs(buffer) << '\n';
+         << SpacedHex(buffer) << '\n';
   }
   void Ata(Handle h, const std::string& taskFile, std::uint16_t flags) {
     AtaRequest r(taskFile, flags);
     std::vector<std::uint8_t> buffer(512, 0x5A);
-    const bool ok = p_.AtaPassThrough(h, r.block, buffer);
-    out_ << "ata " << taskFile << ": " << ok << " " << sim::FormatHexPairs(buffer) << '\n';
+    const bool ok = p_.AtaPassThrough(h, r.block, buffer).ok;
+    out_ << "ata " << taskFile << ": " << ok << " " << SpacedHex(buffer) << '\n';
   }
 
   void Drive(const std::string& root) {

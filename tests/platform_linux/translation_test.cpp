@@ -48,13 +48,13 @@ TEST(ScsiTranslation, DirectionLengthAndTimeout) {
   struct Case {
     std::uint8_t dataIn;
     std::uint32_t length;
-    DataDirection direction;
+    Direction direction;
     std::uint32_t sgLength;
   };
-  for (const Case& c : {Case{sb::kDataInDirection, 1024, DataDirection::kIn, 1024},
-                        Case{sb::kDataOut, 512, DataDirection::kOut, 512},
-                        Case{sb::kNoData, 512, DataDirection::kNone, 0},
-                        Case{sb::kDataInDirection, 0, DataDirection::kNone, 0}}) {
+  for (const Case& c :
+       {Case{sb::kDataInDirection, 1024, Direction::kIn, 1024},
+        Case{sb::kDataOut, 512, Direction::kOut, 512}, Case{sb::kNoData, 512, Direction::kNone, 0},
+        Case{sb::kDataInDirection, 0, Direction::kNone, 0}}) {
     const auto command =
         DecodeScsiBlock(ScsiBlock({0x06, 0x05, 0, 0, 0, 0}, c.dataIn, c.length), kBuffer);
     ASSERT_TRUE(command);
@@ -120,7 +120,7 @@ TEST(AtaTranslation, CdbFieldsAgreeWithTheTransfer) {
     std::uint32_t length;
     std::vector<std::uint8_t> taskFile;
     std::vector<std::uint8_t> cdb;
-    DataDirection direction;
+    Direction direction;
   };
   const Case cases[] = {
       {"identify",
@@ -128,19 +128,19 @@ TEST(AtaTranslation, CdbFieldsAgreeWithTheTransfer) {
        512,
        {0, 0, 0, 0, 0, 0xA0, 0xEC},
        {0x85, 0x08, 0x2E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xA0, 0xEC, 0},
-       DataDirection::kIn},
+       Direction::kIn},
       {"smart write log",
        ab::kFlagDataOut,
        512,
        {0xD6, 1, 0xE0, 0x4F, 0xC2, 0xA0, 0xB0},
        {0x85, 0x0A, 0x26, 0, 0xD6, 0, 1, 0, 0xE0, 0, 0x4F, 0, 0xC2, 0xA0, 0xB0, 0},
-       DataDirection::kOut},
+       Direction::kOut},
       {"non-data",
        0,
        512,
        {0xDA, 0, 0, 0x4F, 0xC2, 0xA0, 0xB0},
        {0x85, 0x06, 0x20, 0, 0xDA, 0, 0, 0, 0, 0, 0x4F, 0, 0xC2, 0xA0, 0xB0, 0},
-       DataDirection::kNone},
+       Direction::kNone},
   };
   for (const Case& c : cases) {
     const auto command = DecodeAtaBlock(AtaBlock(c.flags, c.length, c.taskFile), kBuffer);
@@ -148,14 +148,14 @@ TEST(AtaTranslation, CdbFieldsAgreeWithTheTransfer) {
     EXPECT_EQ(std::vector<std::uint8_t>(command->cdb.begin(), command->cdb.end()), c.cdb) << c.name;
     EXPECT_EQ(command->cdbLength, 16) << c.name;
     EXPECT_EQ(command->direction, c.direction) << c.name;
-    EXPECT_EQ(command->transferLength, c.direction == DataDirection::kNone ? 0u : c.length);
+    EXPECT_EQ(command->transferLength, c.direction == Direction::kNone ? 0u : c.length);
     EXPECT_EQ(command->timeoutMs, 3000u);
   }
 }
 
 TEST(AtaTranslation, ExtendedCommandsCarryThePreviousTaskFile) {
   const auto command =
-      DecodeAtaBlock(AtaBlock(ab::kFlagDataIn | kAtaFlag48Bit, 512, {0, 1, 0x10, 0, 0, 0x40, 0x25},
+      DecodeAtaBlock(AtaBlock(ab::kFlagDataIn | ab::kFlag48Bit, 512, {0, 1, 0x10, 0, 0, 0x40, 0x25},
                               {0, 0, 0x20, 0x30, 0x40}),
                      kBuffer);
   ASSERT_TRUE(command);

@@ -79,8 +79,9 @@ TEST(InnostorProbeTest, Is916RunsItsImageAndReadsTheFlashId) {
                                        Line(kExec40, "out", 16384), Line(kNand4, "in", 512)},
                                       Closing(13),
                                       {Line(kNftl, "in", 16)}}));
-  const auto exec = std::find_if(run.commands.begin(), run.commands.end(),
-                                 [](const auto& c) { return c.direction == "out"; });
+  const auto exec = std::find_if(run.commands.begin(), run.commands.end(), [](const auto& c) {
+    return c.direction == platform::Direction::kOut;
+  });
   ASSERT_NE(exec, run.commands.end());
   EXPECT_EQ(exec->payloadSha256, ExecPayloadSha(ImageKind::kIs916, 16384));
 }
@@ -96,8 +97,9 @@ TEST(InnostorProbeTest, Is902cRunsItsImageAndCountsTheChips) {
                                        Line(kExec20, "out", 8192), Line(kNand8, "in", 512)},
                                       Closing(0),
                                       {Line(kNftl, "in", 16)}}));
-  const auto exec = std::find_if(run.commands.begin(), run.commands.end(),
-                                 [](const auto& c) { return c.direction == "out"; });
+  const auto exec = std::find_if(run.commands.begin(), run.commands.end(), [](const auto& c) {
+    return c.direction == platform::Direction::kOut;
+  });
   ASSERT_NE(exec, run.commands.end());
   EXPECT_EQ(exec->payloadSha256, ExecPayloadSha(ImageKind::kIs902c, 8192));
 }

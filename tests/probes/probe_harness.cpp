@@ -76,7 +76,9 @@ ProbeRun RunDevice(const std::string& deviceJson, const RowSetup& setup, const I
   run.table = state.table;
   for (const auto& record : run.commands) {
     run.cdbs.push_back(core::SpacedHex(record.cdb));
-    run.trace.push_back(Line(run.cdbs.back(), record.direction, record.transfer) +
+    run.trace.push_back(Line(run.cdbs.back(),
+                             std::string(platform::DirectionText(record.direction)),
+                             record.transfer) +
                         (record.ok ? "" : " fail"));
   }
   return run;

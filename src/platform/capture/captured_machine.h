@@ -82,6 +82,7 @@ struct CapturedCommand {
   sim::Direction direction = sim::Direction::kNone;
   std::uint32_t transfer = 0;
   bool ok = false;
+  std::optional<FailureReason> reason;  // a failure's reason, when the backend gave one
   std::uint8_t scsiStatus = 0;
   std::uint32_t transferred = 0;  // read back from the block
   bool bufferChanged = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/hex_text.h"
 #include "platform/request_blocks.h"
 
 namespace zentrova::platform::capture {
@@ -98,7 +99,7 @@ bool Writable(const CapturedCommand& c) {
 }  // namespace
 
 sim::Answer AnswerOf(const CapturedCommand& command) {
-  if (!command.ok) return {sim::Answer::Kind::kFail, {}, std::nullopt};
+  if (!command.ok) return {sim::Answer::Kind::kFail, {}, std::nullopt, command.reason};
   return command.kind == sim::CommandKind::kScsi ? ScsiAnswer(command) : AtaAnswer(command);
 }
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/request_blocks.h"
+#include "platform/request_codec.h"
 #include "platform/sim/sha256.h"
 #include "platform/sim/text.h"
 
@@ -17,22 +17,25 @@ constexpr std::string_view kPhysicalDrive = "PHYSICALDRIVE";
 constexpr std::string_view kHostController = "HCD";
 constexpr std::uint8_t kMaxDecimalDigits = 9;
 
-std::string DirectionText(sim::Direction d) {
-  switch (d) {
-    case sim::Direction::kIn:
-      return "in";
-    case sim::Direction::kOut:
-      return "out";
-    case sim::Direction::kNone:
-      break;
-  }
-  return "none";
+// The hash of a data-out request's payload, when the buffer holds it.
+std::optional<std::string> Payload(std::optional<Direction> d, std::uint32_t transfer,
+                                   std::span<const std::uint8_t> buffer) {
+  if (d != Direction::kOut || transfer > buffer.size()) return std::nullopt;
+  return sim::Sha256Hex(buffer.first(transfer));
 }
 
-std::optional<std::string> Payload(sim::Direction d, std::uint32_t transfer,
-                                   std::span<const std::uint8_t> buffer) {
-  if (d != sim::Direction::kOut) return std::nullopt;
-  return sim::Sha256Hex(buffer.first(std::min<std::size_t>(transfer, buffer.size())));
+// The record of a request and its captured form share what the block says.
+void Describe(sim::CommandRecord& r, CapturedCommand& c, std::optional<Direction> direction,
+              std::uint32_t transfer, std::uint32_t timeout, std::span<const std::uint8_t> buffer) {
+  r.direction = c.direction = direction.value_or(Direction::kNone);
+  r.transfer = c.transfer = transfer;
+  r.timeout = timeout;
+  r.payloadSha256 = Payload(direction, transfer, buffer);
+}
+
+void NoteResult(sim::CommandRecord& r, CapturedCommand& c, const PassThroughResult& result) {
+  r.ok = c.ok = result.ok;
+  r.reason = c.reason = result.reason;
 }
 
 std::optional<std::uint32_t> Decimal(std::string_view text) {
@@ -213,76 +216,61 @@ std::optional<std::string> RecordingPlatform::DosDeviceName(const std::string& n
   return answer;
 }
 
-bool RecordingPlatform::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
-                                        std::span<std::uint8_t> buffer) {
-  namespace sb = scsi_block;
+PassThroughResult RecordingPlatform::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
+                                                     std::span<std::uint8_t> buffer) {
   sim::CommandRecord r;
   r.kind = sim::CommandRecord::Kind::kScsi;
   r.drive = VolumeLetter(h);
   CapturedCommand c;
   c.drive = r.drive;
   c.kind = sim::CommandKind::kScsi;
-  const bool whole = block.size() >= sb::kSize;
-  if (whole) {
-    const std::size_t n = std::min<std::size_t>(block[sb::kCdbLength], sb::kCdbCapacity);
-    r.cdb.assign(block.begin() + sb::kCdb, block.begin() + sb::kCdb + n);
+  const auto fields = DecodeScsiBlock(block);
+  if (fields) {
+    r.cdb.assign(fields->cdb().begin(), fields->cdb().end());
     c.command = r.cdb;
-    const std::uint8_t dataIn = block[sb::kDataIn];
-    c.direction = dataIn == sb::kDataInDirection ? sim::Direction::kIn
-                  : dataIn == sb::kDataOut       ? sim::Direction::kOut
-                                                 : sim::Direction::kNone;
-    r.transfer = c.transfer = ReadLe32(block, sb::kDataTransferLength);
-    r.timeout = ReadLe32(block, sb::kTimeOutValue);
-    r.payloadSha256 = Payload(c.direction, r.transfer, buffer);
+    Describe(r, c, fields->direction(), fields->transferLength, fields->timeoutSeconds, buffer);
   }
-  r.direction = DirectionText(c.direction);
-  r.ok = c.ok = inner_.ScsiPassThrough(h, block, buffer);
-  if (whole) {
-    r.transferred = c.transferred = ReadLe32(block, sb::kDataTransferLength);
-    c.scsiStatus = block[sb::kScsiStatus];
+  const PassThroughResult result = inner_.ScsiPassThrough(h, block, buffer);
+  NoteResult(r, c, result);
+  if (fields) {
+    const ScsiOutcome outcome = ReadScsiOutcome(block);
+    r.transferred = c.transferred = outcome.transferred;
+    c.scsiStatus = outcome.scsiStatus;
   }
-  if (c.ok && c.direction == sim::Direction::kIn) {
+  if (c.ok && c.direction == Direction::kIn) {
     const auto delivered = buffer.first(std::min<std::size_t>(c.transferred, buffer.size()));
     c.buffer.assign(delivered.begin(), delivered.end());
   }
-  if (whole) captured_.commands.push_back(std::move(c));
+  if (fields) captured_.commands.push_back(std::move(c));
   commands_.push_back(std::move(r));
-  return commands_.back().ok;
+  return result;
 }
 
-bool RecordingPlatform::AtaPassThrough(Handle h, std::span<std::uint8_t> block,
-                                       std::span<std::uint8_t> buffer) {
-  namespace ab = ata_block;
+PassThroughResult RecordingPlatform::AtaPassThrough(Handle h, std::span<std::uint8_t> block,
+                                                    std::span<std::uint8_t> buffer) {
   sim::CommandRecord r;
   r.kind = sim::CommandRecord::Kind::kAta;
   r.drive = VolumeLetter(h);
   CapturedCommand c;
   c.drive = r.drive;
   c.kind = sim::CommandKind::kAta;
-  const bool whole = block.size() >= ab::kSize;
-  if (whole) {
-    r.taskFile.assign(block.begin() + ab::kCurrentTaskFile,
-                      block.begin() + ab::kCurrentTaskFile + ab::kTaskFileBytes);
+  const auto fields = DecodeAtaBlock(block);
+  if (fields) {
+    r.taskFile.assign(fields->current.begin(), fields->current.end());
     c.command = r.taskFile;
-    const std::uint16_t flags = ReadLe16(block, ab::kAtaFlags);
-    c.direction = (flags & ab::kFlagDataIn)    ? sim::Direction::kIn
-                  : (flags & ab::kFlagDataOut) ? sim::Direction::kOut
-                                               : sim::Direction::kNone;
-    r.transfer = c.transfer = ReadLe32(block, ab::kDataTransferLength);
-    r.timeout = ReadLe32(block, ab::kTimeOutValue);
-    r.payloadSha256 = Payload(c.direction, r.transfer, buffer);
+    Describe(r, c, fields->direction(), fields->transferLength, fields->timeoutSeconds, buffer);
   }
-  r.direction = DirectionText(c.direction);
   const std::vector<std::uint8_t> before(buffer.begin(), buffer.end());
-  r.ok = c.ok = inner_.AtaPassThrough(h, block, buffer);
-  if (whole) r.transferred = c.transferred = ReadLe32(block, ab::kDataTransferLength);
-  if (c.ok && c.direction == sim::Direction::kIn) {
+  const PassThroughResult result = inner_.AtaPassThrough(h, block, buffer);
+  NoteResult(r, c, result);
+  if (fields) r.transferred = c.transferred = DecodeAtaBlock(block)->transferLength;
+  if (c.ok && c.direction == Direction::kIn) {
     c.bufferChanged = !std::equal(before.begin(), before.end(), buffer.begin(), buffer.end());
     c.buffer.assign(buffer.begin(), buffer.end());
   }
-  if (whole) captured_.commands.push_back(std::move(c));
+  if (fields) captured_.commands.push_back(std::move(c));
   commands_.push_back(std::move(r));
-  return commands_.back().ok;
+  return result;
 }
 
 }  // namespace zentrova::platform::capture

@@ -30,10 +30,10 @@ class RecordingPlatform final : public Platform {
   std::optional<std::uint32_t> DeviceCharacteristics(Handle h) override;
   std::optional<DiskGeometry> DriveGeometry(Handle h) override;
   std::optional<PartitionInformation> PartitionInfo(Handle h) override;
-  bool ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
-                       std::span<std::uint8_t> buffer) override;
-  bool AtaPassThrough(Handle h, std::span<std::uint8_t> block,
-                      std::span<std::uint8_t> buffer) override;
+  PassThroughResult ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
+                                    std::span<std::uint8_t> buffer) override;
+  PassThroughResult AtaPassThrough(Handle h, std::span<std::uint8_t> block,
+                                   std::span<std::uint8_t> buffer) override;
   std::optional<std::string> FileSystemName(const std::string& root) override;
   std::optional<std::uint64_t> VolumeTotalBytes(const std::string& root) override;
   std::uint32_t GetDriveType(const std::string& root) override;

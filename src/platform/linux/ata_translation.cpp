@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/request_blocks.h"
+#include "platform/request_codec.h"
 
 namespace zentrova::platform::linux_backend {
 
@@ -41,10 +41,10 @@ constexpr std::uint8_t kAscInvalidOpcode = 0x20;
 constexpr std::uint8_t kAscInvalidField = 0x24;
 constexpr std::uint8_t kStatusReadyNoError = 0x50;  // DRDY | DSC
 
-std::uint8_t Protocol(DataDirection direction, bool dma) {
-  if (direction == DataDirection::kNone) return ata_cdb::kNonData;
+std::uint8_t Protocol(Direction direction, bool dma) {
+  if (direction == Direction::kNone) return ata_cdb::kNonData;
   if (dma) return ata_cdb::kDma;
-  return direction == DataDirection::kIn ? ata_cdb::kPioIn : ata_cdb::kPioOut;
+  return direction == Direction::kIn ? ata_cdb::kPioIn : ata_cdb::kPioOut;
 }
 
 void PlaceRegisters(SgCommand& c, std::span<const std::uint8_t> current,
@@ -55,8 +55,8 @@ void PlaceRegisters(SgCommand& c, std::span<const std::uint8_t> current,
     c.cdb[kTargets[i] + 1] = current[i];
     if (extend) c.cdb[kTargets[i]] = previous[i];
   }
-  c.cdb[ata_cdb::kDevice] = current[5];
-  c.cdb[ata_cdb::kCommand] = current[6];
+  c.cdb[ata_cdb::kDevice] = current[ab::kDevice];
+  c.cdb[ata_cdb::kCommand] = current[ab::kCommand];
 }
 
 struct SenseKeys {
@@ -104,33 +104,29 @@ std::optional<AtaRegisters> FromFixed(std::span<const std::uint8_t> sense) {
 
 std::optional<SgCommand> DecodeAtaBlock(std::span<const std::uint8_t> block,
                                         std::size_t bufferSize) {
-  if (block.size() < ab::kSize) return std::nullopt;
-  const std::uint16_t flags = ReadLe16(block, ab::kAtaFlags);
-  const bool in = flags & ab::kFlagDataIn;
-  const bool out = flags & ab::kFlagDataOut;
-  if (in && out) return std::nullopt;
+  const auto request = DecodeAtaRequest(block, bufferSize);
+  if (!request) return std::nullopt;
   SgCommand c;
-  c.transferLength = ReadLe32(block, ab::kDataTransferLength);
-  if (c.transferLength > bufferSize) return std::nullopt;
-  c.direction = in ? DataDirection::kIn : out ? DataDirection::kOut : DataDirection::kNone;
-  if (c.transferLength == 0) c.direction = DataDirection::kNone;
-  if (c.direction == DataDirection::kNone) c.transferLength = 0;
+  c.direction = *request->direction();
+  c.transferLength = request->transferLength;
+  if (c.transferLength == 0) c.direction = Direction::kNone;
+  if (c.direction == Direction::kNone) c.transferLength = 0;
   if (c.transferLength % kAtaSectorBytes != 0) return std::nullopt;
-  c.timeoutMs = TimeoutMs(ReadLe32(block, ab::kTimeOutValue));
+  c.timeoutMs = TimeoutMs(request->timeoutSeconds);
 
-  const bool extend = flags & kAtaFlag48Bit;
+  const bool extend = request->flags & ab::kFlag48Bit;
   c.cdbLength = ata_cdb::kLength;
   c.cdb[0] = ata_cdb::kOpcode;
-  c.cdb[ata_cdb::kProtocolByte] = static_cast<std::uint8_t>(
-      (Protocol(c.direction, flags & kAtaFlagUseDma) << 1) | (extend ? ata_cdb::kExtend : 0));
+  c.cdb[ata_cdb::kProtocolByte] =
+      static_cast<std::uint8_t>((Protocol(c.direction, request->flags & ab::kFlagUseDma) << 1) |
+                                (extend ? ata_cdb::kExtend : 0));
   std::uint8_t transfer = ata_cdb::kCheckCondition;
-  if (c.direction != DataDirection::kNone) {
+  if (c.direction != Direction::kNone) {
     transfer |= ata_cdb::kByteBlock | ata_cdb::kLengthInSectorCount;
-    if (c.direction == DataDirection::kIn) transfer |= ata_cdb::kDirectionIn;
+    if (c.direction == Direction::kIn) transfer |= ata_cdb::kDirectionIn;
   }
   c.cdb[ata_cdb::kFlagsByte] = transfer;
-  PlaceRegisters(c, block.subspan(ab::kCurrentTaskFile, ab::kTaskFileBytes),
-                 block.subspan(ab::kPreviousTaskFile, ab::kTaskFileBytes), extend);
+  PlaceRegisters(c, request->current, request->previous, extend);
   return c;
 }
 
@@ -158,10 +154,10 @@ void WriteBackAta(std::span<std::uint8_t> block, const SgOutcome& outcome) {
   if (const auto returned = RegistersFromSense(outcome.sense)) {
     registers = *returned;
   } else {
-    std::copy_n(block.begin() + ab::kCurrentTaskFile, registers.size(), registers.begin());
-    registers[6] = kStatusReadyNoError;
+    registers = platform::DecodeAtaBlock(block)->current;
+    registers[ab::kStatus] = kStatusReadyNoError;
   }
-  std::copy(registers.begin(), registers.end(), block.begin() + ab::kCurrentTaskFile);
+  WriteAtaOutcome(block, registers);
 }
 
 }  // namespace zentrova::platform::linux_backend

@@ -19,6 +19,7 @@
 #include <span>
 
 #include "platform/linux/scsi_translation.h"
+#include "platform/request_codec.h"
 
 namespace zentrova::platform::linux_backend {
 
@@ -48,20 +49,17 @@ inline constexpr std::uint8_t kLengthInSectorCount = 0x02;
 inline constexpr std::uint8_t kExtend = 0x01;
 }  // namespace ata_cdb
 
-// AtaFlags bits beyond the direction.
-inline constexpr std::uint16_t kAtaFlag48Bit = 0x08;
-inline constexpr std::uint16_t kAtaFlagUseDma = 0x10;
 inline constexpr std::uint32_t kAtaSectorBytes = 512;
 
 // The command an ATA block asks for, or nothing when the block is not a
-// valid request for a buffer of `bufferSize` bytes (short block, both
-// directions, a transfer longer than the buffer or not whole sectors).
+// request that can be sent with a buffer of `bufferSize` bytes
+// (request_codec.h) or its transfer is not whole sectors.
 std::optional<SgCommand> DecodeAtaBlock(std::span<const std::uint8_t> block,
                                         std::size_t bufferSize);
 
 // The ATA registers after the command: error, count, LBA low/mid/high,
 // device, status (the order of a current task file).
-using AtaRegisters = std::array<std::uint8_t, 7>;
+using AtaRegisters = TaskFile;
 
 // The registers the sense data returns (descriptor format with the ATA
 // status return descriptor, or fixed format with ATA information), or

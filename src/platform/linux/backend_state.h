@@ -52,7 +52,8 @@ struct LinuxPlatform::Impl {
   const Volume* VolumeOfRoot(const std::string& root) const;
   // The hub behind a hub handle, as it is now.
   std::optional<UsbDeviceInfo> HubOf(Handle handle);
-  // Opens the whole-disk node behind a handle for pass-through.
+  // Opens the whole-disk node behind a handle for pass-through (once); the
+  // node may have failed to open. Nothing for a handle without a disk.
   const DeviceNode* PassThroughNode(Handle handle);
 
   std::string root;

@@ -138,7 +138,7 @@ std::optional<UsbNodeConnection> LinuxPlatform::NodeConnection(Handle h, std::ui
     c.connectionStatus = kConnected;
     c.deviceIsHub = device->isHub;
     c.deviceDescriptor.assign(device->descriptors.begin(),
-                              device->descriptors.begin() + usb_device_descriptor::kLength);
+                              device->descriptors.begin() + usb_descriptor::device::kSize);
   }
   return c;
 }

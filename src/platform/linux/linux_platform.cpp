@@ -152,7 +152,7 @@ const DeviceNode* LinuxPlatform::Impl::PassThroughNode(Handle handle) {
     t->nodeTried = true;
     t->node = DeviceNode(Path(disk->device.devnode));
   }
-  return t->node.is_open() ? &t->node : nullptr;
+  return &t->node;
 }
 
 LinuxPlatform::LinuxPlatform(std::string root) : impl_(std::make_unique<Impl>(std::move(root))) {}

@@ -43,10 +43,10 @@ class LinuxPlatform final : public Platform {
   std::optional<std::uint32_t> DeviceCharacteristics(Handle) override;
   std::optional<DiskGeometry> DriveGeometry(Handle) override;
   std::optional<PartitionInformation> PartitionInfo(Handle) override;
-  bool ScsiPassThrough(Handle, std::span<std::uint8_t> block,
-                       std::span<std::uint8_t> buffer) override;
-  bool AtaPassThrough(Handle, std::span<std::uint8_t> block,
-                      std::span<std::uint8_t> buffer) override;
+  PassThroughResult ScsiPassThrough(Handle, std::span<std::uint8_t> block,
+                                    std::span<std::uint8_t> buffer) override;
+  PassThroughResult AtaPassThrough(Handle, std::span<std::uint8_t> block,
+                                   std::span<std::uint8_t> buffer) override;
   std::optional<std::string> FileSystemName(const std::string& root) override;
   std::optional<std::uint64_t> VolumeTotalBytes(const std::string& root) override;
   std::uint32_t GetDriveType(const std::string& root) override;

@@ -3,10 +3,12 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/linux/ata_translation.h"
 #include "platform/linux/backend_state.h"
 #include "platform/linux/descriptor_bytes.h"
+#include "platform/linux/failure_reasons.h"
 #include "platform/linux/file_systems.h"
 #include "platform/linux/geometry.h"
 #include "platform/linux/linux_platform.h"
@@ -32,11 +34,11 @@ class Exchange {
  public:
   Exchange(const SgCommand& command, std::span<std::uint8_t> buffer)
       : command_(command), buffer_(buffer) {
-    if (command.direction == DataDirection::kIn) scratch_.resize(command.transferLength);
+    if (command.direction == Direction::kIn) scratch_.resize(command.transferLength);
   }
 
-  std::optional<SgOutcome> Send(const DeviceNode& node) {
-    const bool in = command_.direction == DataDirection::kIn;
+  SgResult Send(const DeviceNode& node) {
+    const bool in = command_.direction == Direction::kIn;
     return SendSgIo(node, command_, in ? std::span<std::uint8_t>(scratch_) : buffer_);
   }
 
@@ -52,6 +54,32 @@ class Exchange {
   std::span<std::uint8_t> buffer_;
   std::vector<std::uint8_t> scratch_;
 };
+
+PassThroughResult Failed(FailureReason reason) { return PassThroughResult::Failure(reason); }
+
+enum class Protocol { kScsi, kAta };
+
+// Sends a translated command on a handle's node and tells why it failed;
+// `writeBack` writes a delivered outcome into the request block.
+PassThroughResult SendTranslated(const DeviceNode* node, const SgCommand& command,
+                                 std::span<std::uint8_t> buffer, Protocol protocol,
+                                 const std::function<void(const SgOutcome&)>& writeBack) {
+  if (!node) return PassThroughResult::Failure();
+  if (!node->is_open()) return Failed(ReasonOfErrno(node->error()));
+  Exchange exchange(command, buffer);
+  const SgResult sent = exchange.Send(*node);
+  if (!sent.outcome) return Failed(ReasonOfErrno(sent.error));
+  const SgOutcome& outcome = *sent.outcome;
+  if (protocol == Protocol::kScsi && !Completed(outcome)) {
+    return Failed(ReasonOfIncomplete(outcome));
+  }
+  if (protocol == Protocol::kAta && !AtaReachedDevice(outcome)) {
+    return Failed(ReasonOfAtaRefusal(outcome));
+  }
+  exchange.Deliver(outcome);
+  writeBack(outcome);
+  return PassThroughResult::Success();
+}
 
 }  // namespace
 
@@ -121,32 +149,20 @@ std::optional<PartitionInformation> LinuxPlatform::PartitionInfo(Handle h) {
                                   e.type, e.bootable);
 }
 
-bool LinuxPlatform::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
-                                    std::span<std::uint8_t> buffer) {
+PassThroughResult LinuxPlatform::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
+                                                 std::span<std::uint8_t> buffer) {
   const auto command = DecodeScsiBlock(block, buffer.size());
-  if (!command) return false;
-  const DeviceNode* node = impl_->PassThroughNode(h);
-  if (!node) return false;
-  Exchange exchange(*command, buffer);
-  const auto outcome = exchange.Send(*node);
-  if (!outcome || !Completed(*outcome)) return false;
-  exchange.Deliver(*outcome);
-  WriteBackScsi(block, *command, *outcome);
-  return true;
+  if (!command) return PassThroughResult::Failure();
+  return SendTranslated(impl_->PassThroughNode(h), *command, buffer, Protocol::kScsi,
+                        [&](const SgOutcome& outcome) { WriteBackScsi(block, *command, outcome); });
 }
 
-bool LinuxPlatform::AtaPassThrough(Handle h, std::span<std::uint8_t> block,
-                                   std::span<std::uint8_t> buffer) {
+PassThroughResult LinuxPlatform::AtaPassThrough(Handle h, std::span<std::uint8_t> block,
+                                                std::span<std::uint8_t> buffer) {
   const auto command = DecodeAtaBlock(block, buffer.size());
-  if (!command) return false;
-  const DeviceNode* node = impl_->PassThroughNode(h);
-  if (!node) return false;
-  Exchange exchange(*command, buffer);
-  const auto outcome = exchange.Send(*node);
-  if (!outcome || !AtaReachedDevice(*outcome)) return false;
-  exchange.Deliver(*outcome);
-  WriteBackAta(block, *outcome);
-  return true;
+  if (!command) return PassThroughResult::Failure();
+  return SendTranslated(impl_->PassThroughNode(h), *command, buffer, Protocol::kAta,
+                        [&](const SgOutcome& outcome) { WriteBackAta(block, outcome); });
 }
 
 std::optional<std::string> LinuxPlatform::FileSystemName(const std::string& root) {

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/request_blocks.h"
+#include "platform/request_codec.h"
 
 namespace zentrova::platform::linux_backend {
-
-namespace sb = scsi_block;
 
 namespace {
 constexpr std::uint32_t kMsPerSecond = 1000;
@@ -20,29 +18,16 @@ std::uint32_t TimeoutMs(std::uint32_t seconds) {
 
 std::optional<SgCommand> DecodeScsiBlock(std::span<const std::uint8_t> block,
                                          std::size_t bufferSize) {
-  if (block.size() < sb::kSize) return std::nullopt;
+  const auto request = DecodeScsiRequest(block, bufferSize);
+  if (!request) return std::nullopt;
   SgCommand c;
-  c.cdbLength = block[sb::kCdbLength];
-  if (!sb::IsValidCdbLength(c.cdbLength)) return std::nullopt;
-  std::copy_n(block.begin() + sb::kCdb, c.cdbLength, c.cdb.begin());
-  c.transferLength = ReadLe32(block, sb::kDataTransferLength);
-  if (c.transferLength > bufferSize) return std::nullopt;
-  switch (block[sb::kDataIn]) {
-    case sb::kDataInDirection:
-      c.direction = DataDirection::kIn;
-      break;
-    case sb::kDataOut:
-      c.direction = DataDirection::kOut;
-      break;
-    case sb::kNoData:
-      c.direction = DataDirection::kNone;
-      break;
-    default:
-      return std::nullopt;
-  }
-  if (c.transferLength == 0) c.direction = DataDirection::kNone;
-  if (c.direction == DataDirection::kNone) c.transferLength = 0;
-  c.timeoutMs = TimeoutMs(ReadLe32(block, sb::kTimeOutValue));
+  c.cdbLength = request->cdbLength;
+  std::copy_n(request->cdbBytes.begin(), c.cdbLength, c.cdb.begin());
+  c.direction = *request->direction();
+  c.transferLength = request->transferLength;
+  if (c.transferLength == 0) c.direction = Direction::kNone;
+  if (c.direction == Direction::kNone) c.transferLength = 0;
+  c.timeoutMs = TimeoutMs(request->timeoutSeconds);
   return c;
 }
 
@@ -57,16 +42,9 @@ void WriteBackScsi(std::span<std::uint8_t> block, const SgCommand& command,
   const std::int64_t residual = std::max<std::int32_t>(outcome.residual, 0);
   const std::int64_t transferred =
       std::max<std::int64_t>(static_cast<std::int64_t>(command.transferLength) - residual, 0);
-  WriteLe32(block, sb::kDataTransferLength, static_cast<std::uint32_t>(transferred));
-  block[sb::kScsiStatus] = outcome.scsiStatus;
-
-  const std::size_t senseAt = ReadLe32(block, sb::kSenseInfoOffset);
-  if (senseAt < sb::kHeaderLength || senseAt >= block.size()) return;
-  const std::size_t room =
-      std::min<std::size_t>(block[sb::kSenseInfoLength], block.size() - senseAt);
-  const std::size_t n = std::min(room, outcome.sense.size());
-  std::copy_n(outcome.sense.begin(), n, block.begin() + static_cast<std::ptrdiff_t>(senseAt));
-  block[sb::kSenseInfoLength] = static_cast<std::uint8_t>(n);
+  WriteScsiOutcome(block, {.transferred = static_cast<std::uint32_t>(transferred),
+                           .scsiStatus = outcome.scsiStatus,
+                           .sense = std::span<const std::uint8_t>(outcome.sense)});
 }
 
 }  // namespace zentrova::platform::linux_backend

@@ -9,15 +9,15 @@
 #include <span>
 #include <vector>
 
-namespace zentrova::platform::linux_backend {
+#include "platform/direction.h"
 
-enum class DataDirection { kNone, kIn, kOut };
+namespace zentrova::platform::linux_backend {
 
 // One command as SG_IO takes it.
 struct SgCommand {
   std::array<std::uint8_t, 16> cdb{};
   std::uint8_t cdbLength = 0;
-  DataDirection direction = DataDirection::kNone;
+  Direction direction = Direction::kNone;
   std::uint32_t transferLength = 0;  // 0 when the direction is kNone
   std::uint32_t timeoutMs = 0;
 };
@@ -43,8 +43,8 @@ inline constexpr std::uint8_t kScsiCheckCondition = 0x02;
 std::uint32_t TimeoutMs(std::uint32_t seconds);
 
 // The command a SCSI block asks for, or nothing when the block is not a
-// valid request for a buffer of `bufferSize` bytes (short block, invalid
-// CDB length or direction, a transfer longer than the buffer).
+// request that can be sent with a buffer of `bufferSize` bytes
+// (request_codec.h).
 std::optional<SgCommand> DecodeScsiBlock(std::span<const std::uint8_t> block,
                                          std::size_t bufferSize);
 

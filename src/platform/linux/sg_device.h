@@ -25,14 +25,22 @@ class DeviceNode {
 
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
+  // The errno of an open that failed; 0 when the node is open.
+  int error() const { return error_; }
 
  private:
   int fd_ = -1;
+  int error_ = 0;
 };
 
-// Sends one command; nothing when the ioctl itself fails. `buffer` must
-// hold at least command.transferLength bytes.
-std::optional<SgOutcome> SendSgIo(const DeviceNode& node, const SgCommand& command,
-                                  std::span<std::uint8_t> buffer);
+// What SG_IO reported, or the errno of an ioctl that failed itself.
+struct SgResult {
+  std::optional<SgOutcome> outcome;
+  int error = 0;
+};
+
+// Sends one command. `buffer` must hold at least command.transferLength
+// bytes; a node that is not open or a smaller buffer is EINVAL.
+SgResult SendSgIo(const DeviceNode& node, const SgCommand& command, std::span<std::uint8_t> buffer);
 
 }  // namespace zentrova::platform::linux_backend

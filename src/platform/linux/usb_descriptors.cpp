@@ -2,14 +2,18 @@
 
 #include <algorithm>
 
-#include "platform/linux/usb_device_info.h"
-#include "platform/request_blocks.h"
+#include "platform/byte_order.h"
+#include "platform/usb_descriptor_layout.h"
 
 namespace zentrova::platform::linux_backend {
 
 namespace {
 
-constexpr std::size_t kMaxStringDescriptor = 254;  // bLength is a byte; whole code units
+namespace ud = usb_descriptor;
+namespace cd = usb_descriptor::configuration;
+
+constexpr std::size_t kMaxStringDescriptor =
+    ud::kHeader + 2 * ud::kMaxStringUnits;  // bLength is a byte; whole code units
 constexpr char32_t kReplacement = 0xFFFD;
 
 std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::uint16_t wLength) {
@@ -45,19 +49,18 @@ char32_t NextCodePoint(std::string_view s, std::size_t& at) {
 }
 
 void AppendUnit(std::vector<std::uint8_t>& out, char16_t unit) {
-  out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(unit >> 8));
+  AppendLe16(out, static_cast<std::uint16_t>(unit));
 }
 
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> ConfigurationFrom(
     std::span<const std::uint8_t> descriptors, std::uint8_t index, std::uint16_t wLength) {
-  std::size_t at = usb_device_descriptor::kLength;
+  std::size_t at = ud::device::kSize;
   for (std::uint8_t i = 0;; ++i) {
-    if (at + usb_configuration::kLength > descriptors.size()) return std::nullopt;
-    const std::size_t total = ReadLe16(descriptors, at + usb_configuration::kTotalLength);
-    if (total < usb_configuration::kLength) return std::nullopt;
+    if (at + cd::kSize > descriptors.size()) return std::nullopt;
+    const std::size_t total = ReadLe16(descriptors, at + cd::kTotalLength);
+    if (total < cd::kSize) return std::nullopt;
     const std::size_t available = std::min(total, descriptors.size() - at);
     if (i == index) {
       const auto config = descriptors.subspan(at, available);
@@ -68,11 +71,13 @@ std::optional<std::vector<std::uint8_t>> ConfigurationFrom(
 }
 
 std::vector<std::uint8_t> LanguageDescriptor(std::uint16_t wLength) {
-  return Cut({4, kDescriptorString, kLanguageEnglishUs & 0xFF, kLanguageEnglishUs >> 8}, wLength);
+  std::vector<std::uint8_t> out{ud::kHeader + 2, ud::kTypeString};
+  AppendLe16(out, ud::kLanguageEnglishUs);
+  return Cut(std::move(out), wLength);
 }
 
 std::vector<std::uint8_t> StringDescriptor(std::string_view utf8, std::uint16_t wLength) {
-  std::vector<std::uint8_t> out{0, kDescriptorString};
+  std::vector<std::uint8_t> out{0, ud::kTypeString};
   std::size_t at = 0;
   while (at < utf8.size()) {
     const char32_t cp = NextCodePoint(utf8, at);

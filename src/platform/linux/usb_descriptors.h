@@ -11,18 +11,6 @@
 
 namespace zentrova::platform::linux_backend {
 
-inline constexpr std::uint8_t kDescriptorDevice = 1;
-inline constexpr std::uint8_t kDescriptorConfiguration = 2;
-inline constexpr std::uint8_t kDescriptorString = 3;
-inline constexpr std::uint16_t kLanguageEnglishUs = 0x0409;
-
-// Configuration descriptor layout.
-namespace usb_configuration {
-inline constexpr std::size_t kLength = 9;
-inline constexpr std::size_t kTotalLength = 2;
-inline constexpr std::size_t kConfigurationIndex = 6;
-}  // namespace usb_configuration
-
 // Configuration `index` with its interface and endpoint descriptors, at most
 // `wLength` bytes; nothing when the device has no such configuration.
 std::optional<std::vector<std::uint8_t>> ConfigurationFrom(

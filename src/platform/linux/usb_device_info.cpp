@@ -1,15 +1,16 @@
 #include "platform/linux/usb_device_info.h"
 
+#include "platform/byte_order.h"
 #include "platform/linux/block_inventory.h"
-#include "platform/request_blocks.h"
 
 namespace zentrova::platform::linux_backend {
 
-namespace udd = usb_device_descriptor;
+namespace ud = usb_descriptor;
+namespace udd = usb_descriptor::device;
 
 std::optional<UsbDeviceInfo> ReadUsbDevice(DeviceView& view, const SysDevice& device) {
   auto descriptors = view.BinaryAttribute(device, "descriptors");
-  if (!descriptors || descriptors->size() < udd::kLength) return std::nullopt;
+  if (!descriptors || descriptors->size() < udd::kSize) return std::nullopt;
   UsbDeviceInfo info;
   info.device = device;
   info.descriptors = std::move(*descriptors);
@@ -17,7 +18,7 @@ std::optional<UsbDeviceInfo> ReadUsbDevice(DeviceView& view, const SysDevice& de
   info.bcdUsb = ReadLe16(d, udd::kBcdUsb);
   info.vid = ReadLe16(d, udd::kIdVendor);
   info.pid = ReadLe16(d, udd::kIdProduct);
-  info.isHub = d[udd::kDeviceClass] == udd::kHubClass;
+  info.isHub = d[udd::kDeviceClass] == ud::kClassHub;
   info.isRootHub = device.sysname.starts_with("usb");
   info.bus = static_cast<std::uint32_t>(NumberAttribute(view, device, "busnum").value_or(0));
   info.ports = static_cast<std::uint32_t>(NumberAttribute(view, device, "maxchild").value_or(0));

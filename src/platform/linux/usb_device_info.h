@@ -9,22 +9,9 @@
 #include <vector>
 
 #include "platform/linux/device_view.h"
+#include "platform/usb_descriptor_layout.h"
 
 namespace zentrova::platform::linux_backend {
-
-// Device descriptor layout (USB 2.0 table 9-8).
-namespace usb_device_descriptor {
-inline constexpr std::size_t kLength = 18;
-inline constexpr std::size_t kBcdUsb = 2;
-inline constexpr std::size_t kDeviceClass = 4;
-inline constexpr std::size_t kIdVendor = 8;
-inline constexpr std::size_t kIdProduct = 10;
-inline constexpr std::size_t kBcdDevice = 12;
-inline constexpr std::size_t kManufacturerIndex = 14;
-inline constexpr std::size_t kProductIndex = 15;
-inline constexpr std::size_t kSerialIndex = 16;
-inline constexpr std::uint8_t kHubClass = 0x09;
-}  // namespace usb_device_descriptor
 
 struct UsbDeviceInfo {
   SysDevice device;

@@ -7,7 +7,8 @@
 
 namespace zentrova::platform::linux_backend {
 
-namespace udd = usb_device_descriptor;
+namespace ud = usb_descriptor;
+namespace udd = usb_descriptor::device;
 
 namespace {
 
@@ -25,12 +26,12 @@ std::vector<UsbDeviceInfo> UsbDevices(DeviceView& view) {
 // The sysfs attribute that holds the text of a string index.
 std::optional<std::string> StringAttribute(const UsbDeviceInfo& device, std::uint8_t index) {
   const std::span<const std::uint8_t> d(device.descriptors);
-  if (index == d[udd::kManufacturerIndex]) return "manufacturer";
-  if (index == d[udd::kProductIndex]) return "product";
-  if (index == d[udd::kSerialIndex]) return "serial";
-  const auto config = ConfigurationFrom(d, 0, usb_configuration::kLength);
-  if (config && config->size() > usb_configuration::kConfigurationIndex &&
-      index == (*config)[usb_configuration::kConfigurationIndex]) {
+  if (index == d[udd::kIManufacturer]) return "manufacturer";
+  if (index == d[udd::kIProduct]) return "product";
+  if (index == d[udd::kISerialNumber]) return "serial";
+  const auto config = ConfigurationFrom(d, 0, ud::configuration::kSize);
+  if (config && config->size() > ud::configuration::kIConfiguration &&
+      index == (*config)[ud::configuration::kIConfiguration]) {
     return "configuration";
   }
   return std::nullopt;
@@ -71,19 +72,19 @@ std::optional<std::vector<std::uint8_t>> PortDescriptor(DeviceView& view,
                                                         const UsbDeviceInfo& device,
                                                         std::uint16_t wValue, std::uint16_t wIndex,
                                                         std::uint16_t wLength) {
-  const auto type = static_cast<std::uint8_t>(wValue >> 8);
-  const auto index = static_cast<std::uint8_t>(wValue & 0xFF);
+  const auto type = static_cast<std::uint8_t>((wValue & ud::kRequestTypeMask) >> 8);
+  const auto index = static_cast<std::uint8_t>(wValue & ud::kRequestIndexMask);
   const std::span<const std::uint8_t> d(device.descriptors);
   switch (type) {
-    case kDescriptorDevice: {
-      const auto bytes = d.first(std::min<std::size_t>(udd::kLength, wLength));
+    case ud::kTypeDevice: {
+      const auto bytes = d.first(std::min<std::size_t>(udd::kSize, wLength));
       return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
     }
-    case kDescriptorConfiguration:
+    case ud::kTypeConfiguration:
       return ConfigurationFrom(d, index, wLength);
-    case kDescriptorString: {
+    case ud::kTypeString: {
       if (index == 0) return LanguageDescriptor(wLength);
-      if (wIndex != kLanguageEnglishUs) return std::nullopt;
+      if (wIndex != ud::kLanguageEnglishUs) return std::nullopt;
       const auto attribute = StringAttribute(device, index);
       if (!attribute) return std::nullopt;
       const auto text = view.Attribute(device.device, *attribute);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/hex_text.h"
 #include "platform/request_blocks.h"
 #include "platform/sim/block.h"
 #include "platform/sim/hex.h"
@@ -27,10 +28,6 @@ Direction ReadDirection(const JsonReader& reader, const Json& value, const std::
                                    : "\" (expected \"in\" or \"out\")"));
 }
 
-std::string DirectionText(Direction d) {
-  return d == Direction::kIn ? "in" : d == Direction::kOut ? "out" : "none";
-}
-
 void WriteAnswer(const Answer& a, Json& rule) {
   switch (a.kind) {
     case Answer::Kind::kData:
@@ -48,12 +45,13 @@ void WriteAnswer(const Answer& a, Json& rule) {
       break;
   }
   if (a.transferred) rule["transferred"] = *a.transferred;
+  if (a.reason) rule["reason"] = std::string(ReasonText(*a.reason));
 }
 
 Json WriteScsiRule(const ScsiRule& r) {
   Json rule = Json::object();
-  rule["cdb"] = FormatHexPairs(r.cdb);
-  if (r.direction) rule["direction"] = DirectionText(*r.direction);
+  rule["cdb"] = SpacedHex(r.cdb);
+  if (r.direction) rule["direction"] = std::string(DirectionText(*r.direction));
   if (r.transfer) rule["transfer"] = *r.transfer;
   if (r.times) rule["times"] = *r.times;
   WriteAnswer(r.answer, rule);
@@ -62,8 +60,8 @@ Json WriteScsiRule(const ScsiRule& r) {
 
 Json WriteAtaRule(const AtaRule& r) {
   Json rule = Json::object();
-  rule["taskFile"] = FormatHexPairs(r.taskFile);
-  if (r.flags) rule["flags"] = DirectionText(*r.flags);
+  rule["taskFile"] = SpacedHex(r.taskFile);
+  if (r.flags) rule["flags"] = std::string(DirectionText(*r.flags));
   if (r.times) rule["times"] = *r.times;
   WriteAnswer(r.answer, rule);
   return rule;
@@ -82,8 +80,9 @@ std::map<std::string, Device> MachineReader::ReadDevices(const Json& value,
 }
 
 Device MachineReader::ReadDevice(const Json& value, const std::string& path) const {
-  reader_.Object(value, path,
-                 {"scsi", "scsiDefault", "ata", "ataDefault", "delayMs", "responder", "params"});
+  reader_.Object(
+      value, path,
+      {"scsi", "scsiDefault", "ata", "ataDefault", "delayMs", "responder", "params", "failReason"});
   Device device;
   if (const Json* rules = JsonReader::Member(value, "scsi")) {
     const std::string rp = PathKey(path, "scsi");
@@ -121,6 +120,9 @@ Device MachineReader::ReadDevice(const Json& value, const std::string& path) con
     } else {
       reader_.Fail(dp, "unknown default \"" + text + "\" (expected \"fail\" or \"aborted\")");
     }
+  }
+  if (const Json* r = JsonReader::Member(value, "failReason")) {
+    device.failReason = ReadReason(*r, PathKey(path, "failReason"));
   }
   if (const Json* d = JsonReader::Member(value, "delayMs")) {
     device.delayMs =
@@ -195,13 +197,28 @@ Answer MachineReader::ReadAnswer(const Json& rule, const std::string& path,
     }
     answer.transferred = reader_.U32(*t, tp);
   }
+  if (const Json* r = JsonReader::Member(rule, "reason")) {
+    const std::string rp = PathKey(path, "reason");
+    if (answer.kind != Answer::Kind::kFail)
+      reader_.Fail(rp, "\"reason\" goes with a \"fail\" answer");
+    answer.reason = ReadReason(*r, rp);
+  }
   return answer;
+}
+
+FailureReason MachineReader::ReadReason(const Json& value, const std::string& path) const {
+  const std::string text = reader_.Utf8(value, path);
+  if (const auto reason = ReasonFromText(text)) return *reason;
+  reader_.Fail(path, "unknown reason \"" + text +
+                         "\" (expected \"needs-privilege\", \"not-supported\", \"no-medium\", "
+                         "\"device-gone\" or \"io-error\")");
 }
 
 ScsiRule MachineReader::ReadScsiRule(const Json& value, const std::string& path) const {
   reader_.Object(
       value, path,
-      {"cdb", "direction", "transfer", "times", "data", "ok", "fail", "status", "transferred"});
+      {"cdb", "direction", "transfer", "times", "data", "ok", "fail", "status", "transferred",
+       "reason"});
   ScsiRule rule;
   const Json* cdb = JsonReader::Member(value, "cdb");
   if (!cdb) reader_.Fail(path, "a SCSI rule needs \"cdb\"");
@@ -225,7 +242,7 @@ ScsiRule MachineReader::ReadScsiRule(const Json& value, const std::string& path)
 }
 
 AtaRule MachineReader::ReadAtaRule(const Json& value, const std::string& path) const {
-  reader_.Object(value, path, {"taskFile", "flags", "times", "data", "ok", "fail"});
+  reader_.Object(value, path, {"taskFile", "flags", "times", "data", "ok", "fail", "reason"});
   AtaRule rule;
   const Json* taskFile = JsonReader::Member(value, "taskFile");
   if (!taskFile) reader_.Fail(path, "an ATA rule needs \"taskFile\"");
@@ -261,6 +278,7 @@ Json WriteDevice(const Device& device) {
     out["ata"] = std::move(rules);
   }
   if (device.ataDefault != Answer::Kind::kFail) out["ataDefault"] = "aborted";
+  if (device.failReason) out["failReason"] = std::string(ReasonText(*device.failReason));
   if (device.delayMs != 0) out["delayMs"] = device.delayMs;
   if (device.responder) {
     out["responder"] = *device.responder;
@@ -274,7 +292,7 @@ Json WriteBlock(std::span<const std::uint8_t> bytes) {
   Json at = Json::object();
   std::size_t zeros = 0, start = 0, zeroRunsLeftOut = 0;
   const auto flush = [&](std::size_t end) {
-    if (end > start) at[std::to_string(start)] = FormatHexPairs(bytes.subspan(start, end - start));
+    if (end > start) at[std::to_string(start)] = SpacedHex(bytes.subspan(start, end - start));
   };
   for (std::size_t i = 0; i <= bytes.size(); ++i) {
     if (i < bytes.size() && bytes[i] == 0) {
@@ -288,7 +306,7 @@ Json WriteBlock(std::span<const std::uint8_t> bytes) {
     }
     zeros = 0;
   }
-  if (zeroRunsLeftOut == 0) return FormatHexPairs(bytes);
+  if (zeroRunsLeftOut == 0) return SpacedHex(bytes);
   flush(bytes.size());
   Json block = Json::object();
   block["size"] = bytes.size();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/hex_text.h"
 #include "platform/sim/hex.h"
 #include "platform/sim/section_codec.h"
 #include "platform/sim/text.h"
@@ -45,7 +46,7 @@ Json WriteUsbDevice(const UsbDevice& device) {
   if (!device.rawStrings.empty()) {
     Json strings = Json::object();
     for (const auto& [index, bytes] : device.rawStrings) {
-      strings[std::to_string(index)] = FormatHexPairs(bytes);
+      strings[std::to_string(index)] = SpacedHex(bytes);
     }
     out["rawStrings"] = std::move(strings);
   }
@@ -55,7 +56,7 @@ Json WriteUsbDevice(const UsbDevice& device) {
                                 {"bmAttributes", c->bmAttributes},
                                 {"bMaxPower", c->bMaxPower}};
   }
-  if (device.rawConfiguration) out["rawConfiguration"] = FormatHexPairs(*device.rawConfiguration);
+  if (device.rawConfiguration) out["rawConfiguration"] = SpacedHex(*device.rawConfiguration);
   if (!device.connectionInformation) out["connectionInformation"] = false;
   return out;
 }

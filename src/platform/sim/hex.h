@@ -21,9 +21,6 @@ std::optional<std::uint64_t> ParseHexNumber(std::string_view text);
 // An offset or index key: decimal digits, or a "0x..." number.
 std::optional<std::uint64_t> ParseIndexKey(std::string_view text);
 
-// Upper-case hex pairs separated by one blank ("06 05 00").
-std::string FormatHexPairs(std::span<const std::uint8_t> bytes);
-
 // Lower-case hex digits without separators.
 std::string FormatHexLower(std::span<const std::uint8_t> bytes);
 

@@ -198,6 +198,8 @@ struct Device {
   std::vector<AtaRule> ata;
   Answer::Kind ataDefault = Answer::Kind::kFail;
   std::uint32_t delayMs = 0;
+  // The reason of a failure whose rule names none (and of failing defaults).
+  std::optional<FailureReason> failReason;
   std::optional<std::string> responder;  // a name of the responder registry
   nlohmann::ordered_json params = nlohmann::ordered_json::object();
   bool operator==(const Device&) const = default;

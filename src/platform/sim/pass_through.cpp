@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/request_blocks.h"
+#include "platform/request_codec.h"
 
 namespace zentrova::platform::sim {
 namespace {
@@ -34,24 +34,33 @@ const Answer& Choose(ServedDevice& device, const std::vector<Rule>& rules, std::
 }
 
 void WriteCheckCondition(std::span<std::uint8_t> block) {
-  using namespace scsi_block;
-  block[kScsiStatus] = sense::kScsiStatusCheckCondition;
-  WriteLe32(block, kDataTransferLength, 0);
-  const std::size_t room = std::min<std::size_t>(block[kSenseInfoLength], kSenseAreaSize);
-  std::fill_n(block.begin() + kSenseArea, room, 0);
   std::uint8_t data[sense::kSize] = {};
   data[sense::kResponseCode] = sense::kCurrentFixed;
   data[sense::kSenseKey] = sense::kIllegalRequest;
   data[sense::kAdditionalLength] = sense::kSize - (sense::kAdditionalLength + 1);
   data[sense::kAsc] = sense::kInvalidOpcode;
-  std::copy_n(data, std::min(room, sense::kSize), block.begin() + kSenseArea);
+  WriteScsiOutcome(block, {.transferred = 0,
+                           .scsiStatus = sense::kScsiStatusCheckCondition,
+                           .sense = std::span<const std::uint8_t>(data)});
+}
+
+PassThroughResult Failed(const ServedDevice& device, const Answer& answer) {
+  return PassThroughResult::Failure(answer.reason ? answer.reason : device.spec.failReason);
+}
+
+// The current task file with the status (and error) a device returns.
+void WriteAtaStatus(std::span<std::uint8_t> block, std::uint8_t status,
+                    std::optional<std::uint8_t> error) {
+  TaskFile registers = DecodeAtaBlock(block)->current;
+  registers[ata_block::kStatus] = status;
+  if (error) registers[ata_block::kError] = *error;
+  WriteAtaOutcome(block, registers);
 }
 
 }  // namespace
 
-bool AnswerScsi(ServedDevice& device, const Request& request, std::span<std::uint8_t> block,
-                std::span<std::uint8_t> buffer) {
-  using namespace scsi_block;
+PassThroughResult AnswerScsi(ServedDevice& device, const Request& request,
+                             std::span<std::uint8_t> block, std::span<std::uint8_t> buffer) {
   const auto matches = [&request](const ScsiRule& rule) {
     return std::equal(rule.cdb.begin(), rule.cdb.end(), request.command.begin(),
                       request.command.end()) &&
@@ -64,35 +73,34 @@ bool AnswerScsi(ServedDevice& device, const Request& request, std::span<std::uin
              device.spec.scsiDefault);
   switch (answer.kind) {
     case Answer::Kind::kFail:
-      return false;
+      return Failed(device, answer);
     case Answer::Kind::kCheckCondition:
     case Answer::Kind::kAborted:
       WriteCheckCondition(block);
-      return true;
+      return PassThroughResult::Success();
     case Answer::Kind::kData:
       if (request.direction == Direction::kIn) {
         const std::size_t n = std::min(
             {answer.data.size(), static_cast<std::size_t>(request.transfer), buffer.size()});
         std::copy_n(answer.data.begin(), n, buffer.begin());
-        block[kScsiStatus] = sense::kScsiStatusGood;
-        WriteLe32(block, kDataTransferLength,
-                  answer.transferred.value_or(static_cast<std::uint32_t>(n)));
-        return true;
+        WriteScsiOutcome(block,
+                         {.transferred = answer.transferred.value_or(static_cast<std::uint32_t>(n)),
+                          .scsiStatus = sense::kScsiStatusGood});
+        return PassThroughResult::Success();
       }
       [[fallthrough]];  // data-out and no-data requests take data as a plain success
     case Answer::Kind::kOk: {
       const std::uint32_t sent = request.direction == Direction::kOut ? request.transfer : 0;
-      block[kScsiStatus] = sense::kScsiStatusGood;
-      WriteLe32(block, kDataTransferLength, answer.transferred.value_or(sent));
-      return true;
+      WriteScsiOutcome(block, {.transferred = answer.transferred.value_or(sent),
+                               .scsiStatus = sense::kScsiStatusGood});
+      return PassThroughResult::Success();
     }
   }
-  return false;
+  return PassThroughResult::Failure();
 }
 
-bool AnswerAta(ServedDevice& device, const Request& request, std::span<std::uint8_t> block,
-               std::span<std::uint8_t> buffer) {
-  using namespace ata_block;
+PassThroughResult AnswerAta(ServedDevice& device, const Request& request,
+                            std::span<std::uint8_t> block, std::span<std::uint8_t> buffer) {
   const auto matches = [&request](const AtaRule& rule) {
     return std::equal(rule.taskFile.begin(), rule.taskFile.end(), request.command.begin(),
                       request.command.end()) &&
@@ -104,12 +112,11 @@ bool AnswerAta(ServedDevice& device, const Request& request, std::span<std::uint
              device.spec.ataDefault);
   switch (answer.kind) {
     case Answer::Kind::kFail:
-      return false;
+      return Failed(device, answer);
     case Answer::Kind::kAborted:
     case Answer::Kind::kCheckCondition:
-      block[kCurrentTaskFile + ata_status::kErrorRegister] = ata_status::kErrorAbort;
-      block[kCommandByte] = ata_status::kReady | kStatusError;
-      return true;
+      WriteAtaStatus(block, ata_status::kReady | ata_block::kStatusError, ata_status::kErrorAbort);
+      return PassThroughResult::Success();
     case Answer::Kind::kData:
       if (request.direction == Direction::kIn) {
         const std::size_t n = std::min({answer.data.size(), ata_status::kIdentifySize,
@@ -118,10 +125,10 @@ bool AnswerAta(ServedDevice& device, const Request& request, std::span<std::uint
       }
       [[fallthrough]];
     case Answer::Kind::kOk:
-      block[kCommandByte] = ata_status::kReady | ata_status::kSeekComplete;
-      return true;
+      WriteAtaStatus(block, ata_status::kReady | ata_status::kSeekComplete, std::nullopt);
+      return PassThroughResult::Success();
   }
-  return false;
+  return PassThroughResult::Failure();
 }
 
 }  // namespace zentrova::platform::sim

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/sim/machine_model.h"
 
 namespace zentrova::platform::sim {
@@ -31,7 +32,6 @@ namespace ata_status {
 inline constexpr std::uint8_t kReady = 0x40;         // DRDY
 inline constexpr std::uint8_t kSeekComplete = 0x10;  // DSC
 inline constexpr std::uint8_t kErrorAbort = 0x04;    // ABRT in the error register
-inline constexpr std::size_t kErrorRegister = 0;     // features byte of the task file
 inline constexpr std::size_t kIdentifySize = 512;    // a data-in answer fills at most this
 }  // namespace ata_status
 
@@ -50,11 +50,12 @@ struct ServedDevice {
   std::vector<std::uint32_t> ataHits;
 };
 
-// `request` describes the block; both return whether the request succeeded.
-// On failure block and buffer are untouched.
-bool AnswerScsi(ServedDevice& device, const Request& request, std::span<std::uint8_t> block,
-                std::span<std::uint8_t> buffer);
-bool AnswerAta(ServedDevice& device, const Request& request, std::span<std::uint8_t> block,
-               std::span<std::uint8_t> buffer);
+// `request` describes the block, which can be sent. On failure block and
+// buffer are untouched, and the result carries the reason the machine file
+// gives.
+PassThroughResult AnswerScsi(ServedDevice& device, const Request& request,
+                             std::span<std::uint8_t> block, std::span<std::uint8_t> buffer);
+PassThroughResult AnswerAta(ServedDevice& device, const Request& request,
+                            std::span<std::uint8_t> block, std::span<std::uint8_t> buffer);
 
 }  // namespace zentrova::platform::sim

@@ -22,9 +22,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/direction.h"
+#include "platform/failure_reason.h"
+
 namespace zentrova::platform::sim {
 
-enum class Direction { kIn, kOut, kNone };
+using Direction = platform::Direction;
 
 enum class CommandKind { kScsi, kAta };
 
@@ -40,6 +43,7 @@ struct Answer {
   Kind kind = Kind::kOk;
   std::vector<std::uint8_t> data;
   std::optional<std::uint32_t> transferred;  // overrides the reported length
+  std::optional<FailureReason> reason;       // kFail: why, when the machine file says
   bool operator==(const Answer&) const = default;
 };
 

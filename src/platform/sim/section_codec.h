@@ -68,6 +68,7 @@ class MachineReader {
   ScsiRule ReadScsiRule(const Json& value, const std::string& path) const;
   AtaRule ReadAtaRule(const Json& value, const std::string& path) const;
   Answer ReadAnswer(const Json& rule, const std::string& path, CommandKind kind) const;
+  FailureReason ReadReason(const Json& value, const std::string& path) const;
   // codec_events.cpp
   std::vector<Event> ReadEvents(const Json& value, const std::string& path,
                                 const Sections& machine) const;

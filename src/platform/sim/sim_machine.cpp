@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/request_blocks.h"
+#include "platform/request_codec.h"
 #include "platform/sim/machine_codec.h"
 #include "platform/sim/pass_through.h"
 #include "platform/sim/section_codec.h"
@@ -115,16 +115,21 @@ std::map<std::string, ServedDevice> Serve(const std::map<std::string, Device>& d
   return served;
 }
 
-const char* DirectionText(Direction d) {
-  switch (d) {
-    case Direction::kIn:
-      return "in";
-    case Direction::kOut:
-      return "out";
-    case Direction::kNone:
-      break;
+// The record's direction, transfer, time-out and (data-out) payload, and
+// the request a device sees.
+Request RecordRequest(CommandRecord& record, std::optional<Direction> direction,
+                      std::uint32_t transfer, std::uint32_t timeout,
+                      std::span<const std::uint8_t> buffer) {
+  Request request;
+  request.kind = record.kind == CommandRecord::Kind::kScsi ? CommandKind::kScsi : CommandKind::kAta;
+  request.direction = record.direction = direction.value_or(Direction::kNone);
+  request.transfer = record.transfer = transfer;
+  record.timeout = timeout;
+  if (request.direction == Direction::kOut && transfer <= buffer.size()) {
+    request.payload = buffer.first(transfer);
+    record.payloadSha256 = Sha256Hex(request.payload);
   }
-  return "none";
+  return request;
 }
 
 std::vector<std::uint8_t> DefaultHubDescriptor() {
@@ -408,98 +413,66 @@ ServedDevice* SimMachine::Impl::RequestDevice(Handle h, CommandRecord& record) {
   return it == devices.end() ? nullptr : &it->second;
 }
 
-bool SimMachine::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
-                                 std::span<std::uint8_t> buffer) {
-  using namespace scsi_block;
+PassThroughResult SimMachine::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
+                                              std::span<std::uint8_t> buffer) {
   std::uint32_t delayMs = 0;
-  bool ok = false;
+  PassThroughResult result;
   {
     std::lock_guard lock(impl_->mutex);
     CommandRecord record;
     record.kind = CommandRecord::Kind::kScsi;
     ServedDevice* device = impl_->RequestDevice(h, record);
-    if (block.size() < kSize) {
-      record.direction = "none";
+    const auto fields = DecodeScsiBlock(block);
+    if (!fields) {
       impl_->commands.push_back(std::move(record));
-      return false;
+      return result;
     }
-    const std::size_t cdbLength = block[kCdbLength];
-    record.cdb.assign(block.begin() + kCdb,
-                      block.begin() + kCdb + std::min(cdbLength, kCdbCapacity));
-    Request request;
-    request.kind = CommandKind::kScsi;
+    record.cdb.assign(fields->cdb().begin(), fields->cdb().end());
+    Request request = RecordRequest(record, fields->direction(), fields->transferLength,
+                                    fields->timeoutSeconds, buffer);
     request.command = record.cdb;
-    switch (block[kDataIn]) {
-      case kDataInDirection:
-        request.direction = Direction::kIn;
-        break;
-      case kDataOut:
-        request.direction = Direction::kOut;
-        break;
-      default:
-        request.direction = Direction::kNone;
-        break;
-    }
-    record.direction = DirectionText(request.direction);
-    record.transfer = request.transfer = ReadLe32(block, kDataTransferLength);
-    record.timeout = ReadLe32(block, kTimeOutValue);
-    if (request.direction == Direction::kOut) {
-      request.payload = buffer.first(std::min<std::size_t>(request.transfer, buffer.size()));
-      record.payloadSha256 = Sha256Hex(request.payload);
-    }
-    if (device && IsValidCdbLength(cdbLength)) {
-      ok = AnswerScsi(*device, request, block, buffer);
+    if (device && IsSendable(*fields, buffer.size())) {
+      result = AnswerScsi(*device, request, block, buffer);
       delayMs = device->spec.delayMs;
     }
-    record.ok = ok;
-    record.transferred = ReadLe32(block, kDataTransferLength);
+    record.ok = result.ok;
+    record.reason = result.reason;
+    record.transferred = ReadScsiOutcome(block).transferred;
     impl_->commands.push_back(std::move(record));
   }
   if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-  return ok;
+  return result;
 }
 
-bool SimMachine::AtaPassThrough(Handle h, std::span<std::uint8_t> block,
-                                std::span<std::uint8_t> buffer) {
-  using namespace ata_block;
+PassThroughResult SimMachine::AtaPassThrough(Handle h, std::span<std::uint8_t> block,
+                                             std::span<std::uint8_t> buffer) {
   std::uint32_t delayMs = 0;
-  bool ok = false;
+  PassThroughResult result;
   {
     std::lock_guard lock(impl_->mutex);
     CommandRecord record;
     record.kind = CommandRecord::Kind::kAta;
     ServedDevice* device = impl_->RequestDevice(h, record);
-    if (block.size() < kSize) {
-      record.direction = "none";
+    const auto fields = DecodeAtaBlock(block);
+    if (!fields) {
       impl_->commands.push_back(std::move(record));
-      return false;
+      return result;
     }
-    record.taskFile.assign(block.begin() + kCurrentTaskFile,
-                           block.begin() + kCurrentTaskFile + kTaskFileBytes);
-    Request request;
-    request.kind = CommandKind::kAta;
+    record.taskFile.assign(fields->current.begin(), fields->current.end());
+    Request request = RecordRequest(record, fields->direction(), fields->transferLength,
+                                    fields->timeoutSeconds, buffer);
     request.command = record.taskFile;
-    const std::uint16_t flags = ReadLe16(block, kAtaFlags);
-    request.direction = (flags & kFlagDataIn)    ? Direction::kIn
-                        : (flags & kFlagDataOut) ? Direction::kOut
-                                                 : Direction::kNone;
-    record.direction = DirectionText(request.direction);
-    record.transfer = request.transfer = ReadLe32(block, kDataTransferLength);
-    record.timeout = ReadLe32(block, kTimeOutValue);
-    if (request.direction == Direction::kOut) {
-      request.payload = buffer.first(std::min<std::size_t>(request.transfer, buffer.size()));
-      record.payloadSha256 = Sha256Hex(request.payload);
-    }
-    if (device) {
-      ok = AnswerAta(*device, request, block, buffer);
+    if (device && IsSendable(*fields, buffer.size())) {
+      result = AnswerAta(*device, request, block, buffer);
       delayMs = device->spec.delayMs;
     }
-    record.ok = ok;
-    record.transferred = ReadLe32(block, kDataTransferLength);
+    record.ok = result.ok;
+    record.reason = result.reason;
+    record.transferred = fields->transferLength;
     impl_->commands.push_back(std::move(record));
   }
   if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-  return ok;
+  return result;
 }
 
 std::optional<std::string> SimMachine::FileSystemName(const std::string& root) {
@@ -655,8 +628,8 @@ std::optional<std::vector<std::uint8_t>> SimMachine::DescriptorFromNode(Handle h
   const Port* p = impl_->PortOf(h, port);
   if (!p || p->status != kPortConnected || !p->device) return std::nullopt;
   const UsbDevice& device = *p->device;
-  const std::uint16_t type = wValue & 0xFF00;
-  const auto index = static_cast<std::uint8_t>(wValue & 0xFF);
+  const std::uint16_t type = wValue & usb_descriptor::kRequestTypeMask;
+  const auto index = static_cast<std::uint8_t>(wValue & usb_descriptor::kRequestIndexMask);
   std::optional<std::vector<std::uint8_t>> bytes;
   if (type == usb_descriptor::kRequestDevice && index == 0) {
     bytes = DeviceDescriptorBytes(device);

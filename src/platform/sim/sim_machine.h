@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/direction.h"
 #include "platform/platform.h"
 #include "platform/sim/machine_model.h"
 #include "platform/sim/responder.h"
@@ -30,10 +31,11 @@ struct CommandRecord {
   Kind kind = Kind::kScsi;
   std::vector<std::uint8_t> cdb;       // SCSI: the first CdbLength bytes
   std::vector<std::uint8_t> taskFile;  // ATA: the seven task-file bytes
-  std::string direction;               // "in", "out" or "none"
+  Direction direction = Direction::kNone;  // an unknown one reads as none
   std::uint32_t transfer = 0;          // transfer length when sent
   std::uint32_t timeout = 0;           // seconds
   bool ok = false;
+  std::optional<FailureReason> reason;       // a failure's reason, when known
   std::uint32_t transferred = 0;             // SCSI: read back after the request
   std::optional<std::string> payloadSha256;  // data-out: lower-case hex
 };
@@ -77,10 +79,10 @@ class SimMachine final : public Platform {
   std::optional<std::uint32_t> DeviceCharacteristics(Handle) override;
   std::optional<DiskGeometry> DriveGeometry(Handle) override;
   std::optional<PartitionInformation> PartitionInfo(Handle) override;
-  bool ScsiPassThrough(Handle, std::span<std::uint8_t> block,
-                       std::span<std::uint8_t> buffer) override;
-  bool AtaPassThrough(Handle, std::span<std::uint8_t> block,
-                      std::span<std::uint8_t> buffer) override;
+  PassThroughResult ScsiPassThrough(Handle, std::span<std::uint8_t> block,
+                                    std::span<std::uint8_t> buffer) override;
+  PassThroughResult AtaPassThrough(Handle, std::span<std::uint8_t> block,
+                                   std::span<std::uint8_t> buffer) override;
   std::optional<std::string> FileSystemName(const std::string& root) override;
   std::optional<std::uint64_t> VolumeTotalBytes(const std::string& root) override;
   std::uint32_t GetDriveType(const std::string& root) override;

@@ -1,21 +1,18 @@
 #include "platform/sim/usb_descriptors.h"
 
+#include "platform/byte_order.h"
+
 namespace zentrova::platform::sim {
 namespace {
 
 using namespace usb_descriptor;
-
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
 
 void PutEndpoint(std::vector<std::uint8_t>& out, std::uint8_t address, std::uint16_t maxPacket) {
   out.push_back(static_cast<std::uint8_t>(kEndpointSize));
   out.push_back(kTypeEndpoint);
   out.push_back(address);
   out.push_back(kEndpointBulk);
-  Put16(out, maxPacket);
+  AppendLe16(out, maxPacket);
   out.push_back(0);  // bInterval
 }
 
@@ -23,17 +20,17 @@ void PutEndpoint(std::vector<std::uint8_t>& out, std::uint8_t address, std::uint
 
 std::vector<std::uint8_t> BuildDeviceDescriptor(const DeviceDescriptorFields& f) {
   std::vector<std::uint8_t> out;
-  out.reserve(kDeviceSize);
-  out.push_back(static_cast<std::uint8_t>(kDeviceSize));
+  out.reserve(device::kSize);
+  out.push_back(static_cast<std::uint8_t>(device::kSize));
   out.push_back(kTypeDevice);
-  Put16(out, f.bcdUSB);
+  AppendLe16(out, f.bcdUSB);
   out.push_back(f.bDeviceClass);
   out.push_back(f.bDeviceSubClass);
   out.push_back(f.bDeviceProtocol);
   out.push_back(f.bMaxPacketSize0);
-  Put16(out, f.idVendor);
-  Put16(out, f.idProduct);
-  Put16(out, f.bcdDevice);
+  AppendLe16(out, f.idVendor);
+  AppendLe16(out, f.idProduct);
+  AppendLe16(out, f.bcdDevice);
   out.push_back(f.iManufacturer);
   out.push_back(f.iProduct);
   out.push_back(f.iSerialNumber);
@@ -44,27 +41,27 @@ std::vector<std::uint8_t> BuildDeviceDescriptor(const DeviceDescriptorFields& f)
 std::optional<std::vector<std::uint8_t>> BuildStringDescriptor(const std::u16string& text) {
   if (text.size() > kMaxStringUnits) return std::nullopt;
   std::vector<std::uint8_t> out;
-  out.push_back(static_cast<std::uint8_t>(kStringHeader + text.size() * 2));
+  out.push_back(static_cast<std::uint8_t>(kHeader + text.size() * 2));
   out.push_back(kTypeString);
-  for (char16_t unit : text) Put16(out, static_cast<std::uint16_t>(unit));
+  for (char16_t unit : text) AppendLe16(out, static_cast<std::uint16_t>(unit));
   return out;
 }
 
 std::vector<std::uint8_t> BuildLanguageDescriptor(const std::vector<std::uint16_t>& languages) {
   std::vector<std::uint8_t> out;
-  out.push_back(static_cast<std::uint8_t>(kStringHeader + languages.size() * 2));
+  out.push_back(static_cast<std::uint8_t>(kHeader + languages.size() * 2));
   out.push_back(kTypeString);
-  for (std::uint16_t id : languages) Put16(out, id);
+  for (std::uint16_t id : languages) AppendLe16(out, id);
   return out;
 }
 
 std::vector<std::uint8_t> BuildConfigurationDescriptor(const ConfigurationFields& f) {
-  constexpr std::size_t kTotal = kConfigurationSize + kInterfaceSize + 2 * kEndpointSize;
+  constexpr std::size_t kTotal = configuration::kSize + kInterfaceSize + 2 * kEndpointSize;
   std::vector<std::uint8_t> out;
   out.reserve(kTotal);
-  out.push_back(static_cast<std::uint8_t>(kConfigurationSize));
+  out.push_back(static_cast<std::uint8_t>(configuration::kSize));
   out.push_back(kTypeConfiguration);
-  Put16(out, static_cast<std::uint16_t>(kTotal));
+  AppendLe16(out, static_cast<std::uint16_t>(kTotal));
   out.push_back(1);  // bNumInterfaces
   out.push_back(f.bConfigurationValue);
   out.push_back(f.iConfiguration);

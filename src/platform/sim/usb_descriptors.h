@@ -9,35 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/usb_descriptor_layout.h"
+
 namespace zentrova::platform::sim {
-
-namespace usb_descriptor {
-inline constexpr std::uint8_t kTypeDevice = 1;
-inline constexpr std::uint8_t kTypeConfiguration = 2;
-inline constexpr std::uint8_t kTypeString = 3;
-inline constexpr std::uint8_t kTypeInterface = 4;
-inline constexpr std::uint8_t kTypeEndpoint = 5;
-
-inline constexpr std::size_t kDeviceSize = 18;
-inline constexpr std::size_t kConfigurationSize = 9;
-inline constexpr std::size_t kInterfaceSize = 9;
-inline constexpr std::size_t kEndpointSize = 7;
-inline constexpr std::size_t kStringHeader = 2;
-inline constexpr std::size_t kMaxStringUnits = (255 - kStringHeader) / 2;
-
-inline constexpr std::uint8_t kClassHub = 9;
-inline constexpr std::uint8_t kClassMassStorage = 8;
-inline constexpr std::uint8_t kSubclassScsi = 6;
-inline constexpr std::uint8_t kProtocolBulkOnly = 0x50;
-inline constexpr std::uint8_t kEndpointBulk = 2;
-inline constexpr std::uint8_t kEndpointIn = 0x80;
-inline constexpr std::uint8_t kSelfOrBusPowered = 0x80;  // bmAttributes bit 7, always set
-
-// GET_DESCRIPTOR wValue: descriptor type in the high byte, index in the low.
-inline constexpr std::uint16_t kRequestDevice = 0x0100;
-inline constexpr std::uint16_t kRequestConfiguration = 0x0200;
-inline constexpr std::uint16_t kRequestString = 0x0300;
-}  // namespace usb_descriptor
 
 struct DeviceDescriptorFields {
   std::uint16_t bcdUSB = 0x0200;
@@ -58,7 +32,7 @@ struct DeviceDescriptorFields {
 struct ConfigurationFields {
   std::uint8_t bConfigurationValue = 1;
   std::uint8_t iConfiguration = 0;
-  std::uint8_t bmAttributes = usb_descriptor::kSelfOrBusPowered;
+  std::uint8_t bmAttributes = usb_descriptor::configuration::kAttributesReserved;
   std::uint8_t bMaxPower = 0;         // in units of 2 mA
   std::uint16_t maxPacketSize = 512;  // of both bulk endpoints
   bool operator==(const ConfigurationFields&) const = default;

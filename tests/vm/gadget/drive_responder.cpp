@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/request_blocks.h"
+#include "platform/request_codec.h"
 #include "platform/sim/machine_codec.h"
 
 namespace zentrova::vm {
@@ -15,6 +15,18 @@ namespace sb = platform::scsi_block;
 constexpr std::uint32_t kTimeoutSeconds = 10;
 constexpr std::uint8_t kSenseBytes = 24;
 constexpr std::uint8_t kGood = 0x00;
+
+platform::Direction DirectionOf(DataPhase phase) {
+  switch (phase) {
+    case DataPhase::kIn:
+      return platform::Direction::kIn;
+    case DataPhase::kOut:
+      return platform::Direction::kOut;
+    case DataPhase::kNone:
+      break;
+  }
+  return platform::Direction::kNone;
+}
 
 std::string DescriptorText(const sim::Drive& drive,
                            std::optional<std::string> sim::StorageDescriptorFields::*text) {
@@ -29,18 +41,6 @@ InquiryTexts TextsOf(const sim::Sections& machine, char letter) {
             DescriptorText(drive, &sim::StorageDescriptorFields::revision)};
   }
   return {};
-}
-
-std::uint8_t DataInOf(DataPhase phase) {
-  switch (phase) {
-    case DataPhase::kIn:
-      return sb::kDataInDirection;
-    case DataPhase::kOut:
-      return sb::kDataOut;
-    case DataPhase::kNone:
-      break;
-  }
-  return sb::kNoData;
 }
 
 }  // namespace
@@ -59,9 +59,7 @@ bool DriveResponder::RuleMatches(std::span<const std::uint8_t> cdb, DataPhase ph
                                  std::uint32_t transfer) const {
   const auto device = parsed_.sections.devices.find(drive_.device);
   if (device == parsed_.sections.devices.end()) return false;
-  const sim::Direction direction = phase == DataPhase::kIn    ? sim::Direction::kIn
-                                   : phase == DataPhase::kOut ? sim::Direction::kOut
-                                                              : sim::Direction::kNone;
+  const platform::Direction direction = DirectionOf(phase);
   for (const sim::ScsiRule& rule : device->second.scsi) {
     if (!std::equal(rule.cdb.begin(), rule.cdb.end(), cdb.begin(), cdb.end())) continue;
     if (rule.direction && *rule.direction != direction) continue;
@@ -74,28 +72,28 @@ bool DriveResponder::RuleMatches(std::span<const std::uint8_t> cdb, DataPhase ph
 ScsiAnswer DriveResponder::FromMachine(std::span<const std::uint8_t> cdb, DataPhase phase,
                                        std::uint32_t transfer,
                                        std::span<const std::uint8_t> payload) {
-  std::vector<std::uint8_t> block(sb::kSize, 0);
-  platform::WriteLe16(block, sb::kLength, sb::kHeaderLength);
-  block[sb::kCdbLength] = static_cast<std::uint8_t>(cdb.size());
-  block[sb::kSenseInfoLength] = kSenseBytes;
-  block[sb::kDataIn] = DataInOf(phase);
-  platform::WriteLe32(block, sb::kDataTransferLength, transfer);
-  platform::WriteLe32(block, sb::kTimeOutValue, kTimeoutSeconds);
-  platform::WriteLe32(block, sb::kSenseInfoOffset, sb::kSenseArea);
-  std::copy(cdb.begin(), cdb.end(), block.begin() + sb::kCdb);
+  platform::ScsiRequestFields request{.senseInfoLength = kSenseBytes,
+                                      .cdbLength = static_cast<std::uint8_t>(cdb.size()),
+                                      .dataIn = platform::DataInOf(DirectionOf(phase)),
+                                      .transferLength = transfer,
+                                      .timeoutSeconds = kTimeoutSeconds};
+  std::copy(cdb.begin(), cdb.end(), request.cdbBytes.begin());
+  std::vector<std::uint8_t> block(sb::kSize);
+  platform::EncodeScsiBlock(request, block);
   std::vector<std::uint8_t> buffer(transfer, 0);
   if (phase == DataPhase::kOut) std::copy(payload.begin(), payload.end(), buffer.begin());
 
   ScsiAnswer a;
   // A request that fails in the simulated machine never reached a device:
   // a USB device can only refuse it.
-  if (!machine_->ScsiPassThrough(volume_, block, buffer) || block[sb::kScsiStatus] != kGood) {
+  if (!machine_->ScsiPassThrough(volume_, block, buffer) ||
+      platform::ReadScsiOutcome(block).scsiStatus != kGood) {
     standard_.Refused(kSenseIllegalRequest, kAscInvalidOpcode);
     a.good = false;
     return a;
   }
   if (phase == DataPhase::kIn) {
-    const std::uint32_t got = platform::ReadLe32(block, sb::kDataTransferLength);
+    const std::uint32_t got = platform::ReadScsiOutcome(block).transferred;
     a.data.assign(buffer.begin(), buffer.begin() + std::min<std::size_t>(got, buffer.size()));
   }
   return a;

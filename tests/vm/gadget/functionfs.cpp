@@ -11,19 +11,19 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/usb_descriptor_layout.h"
+
 namespace zentrova::vm {
 
 namespace {
 
+using namespace platform::usb_descriptor;
+
 constexpr std::uint16_t kFullSpeedPacket = 64;
 constexpr std::uint16_t kHighSpeedPacket = 512;
 constexpr std::uint8_t kEndpointsPerSet = 3;  // interface + two endpoints
-constexpr std::uint8_t kClassMassStorage = 0x08;
-constexpr std::uint8_t kSubclassScsi = 0x06;
-constexpr std::uint8_t kProtocolBulkOnly = 0x50;
 constexpr std::uint8_t kGetMaxLun = 0xFE;
 constexpr std::uint8_t kClassInterfaceIn = 0xA1;
-constexpr std::uint16_t kLanguageEnglishUs = 0x0409;
 constexpr std::size_t kEventsPerRead = 4;
 
 struct __attribute__((packed)) DescriptorSet {

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "platform/request_blocks.h"
+#include "platform/byte_order.h"
 #include "platform/sim/served_usb.h"
-#include "platform/sim/usb_descriptors.h"
 #include "platform/storage_descriptor.h"
+#include "platform/usb_descriptor_layout.h"
 
 namespace zentrova::vm {
 
@@ -18,16 +18,9 @@ constexpr std::string_view kUsbPrefix = "USB\\VID_";
 constexpr std::string_view kPidMark = "&PID_";
 constexpr std::size_t kHexDigits = 4;
 
-// Device descriptor fields.
-constexpr std::size_t kBcdUsb = 2;
-constexpr std::size_t kIdVendor = 8;
-constexpr std::size_t kIdProduct = 10;
-constexpr std::size_t kBcdDevice = 12;
-constexpr std::size_t kManufacturerIndex = 14;
-constexpr std::size_t kProductIndex = 15;
-constexpr std::size_t kSerialIndex = 16;
-constexpr std::size_t kConfigMaxPower = 8;
-constexpr std::uint32_t kMaxPowerUnitMa = 2;
+namespace ud = platform::usb_descriptor;
+namespace dd = platform::usb_descriptor::device;
+namespace cd = platform::usb_descriptor::configuration;
 
 struct ParentId {
   std::uint16_t vid = 0;
@@ -54,8 +47,8 @@ std::string StringOf(const sim::UsbDevice& device, std::uint8_t index) {
   const auto bytes = sim::StringDescriptorBytes(device, index);
   if (index == 0 || !bytes) return {};
   std::string text;
-  for (std::size_t i = sim::usb_descriptor::kStringHeader; i + 1 < bytes->size(); i += 2) {
-    const unsigned unit = (*bytes)[i] | ((*bytes)[i + 1] << 8);
+  for (std::size_t i = ud::kHeader; i + 1 < bytes->size(); i += 2) {
+    const unsigned unit = platform::ReadLe16(*bytes, i);
     text.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
   }
   return text;
@@ -66,9 +59,9 @@ const sim::UsbDevice* FindInHub(const sim::Hub& hub, const ParentId& parent);
 const sim::UsbDevice* FindInPort(const sim::Port& port, const ParentId& parent) {
   if (port.device) {
     const auto d = sim::DeviceDescriptorBytes(*port.device);
-    if (platform::ReadLe16(d, kIdVendor) == parent.vid &&
-        platform::ReadLe16(d, kIdProduct) == parent.pid &&
-        StringOf(*port.device, d[kSerialIndex]) == parent.serial) {
+    if (platform::ReadLe16(d, dd::kIdVendor) == parent.vid &&
+        platform::ReadLe16(d, dd::kIdProduct) == parent.pid &&
+        StringOf(*port.device, d[dd::kISerialNumber]) == parent.serial) {
       return &*port.device;
     }
   }
@@ -91,13 +84,13 @@ UsbIdentity IdentityOf(const sim::UsbTree& tree, const ParentId& parent) {
     const sim::UsbDevice* device = hc.rootHub ? FindInHub(*hc.rootHub, parent) : nullptr;
     if (!device) continue;
     const auto d = sim::DeviceDescriptorBytes(*device);
-    identity.bcdUsb = platform::ReadLe16(d, kBcdUsb);
-    identity.bcdDevice = platform::ReadLe16(d, kBcdDevice);
-    identity.manufacturer = StringOf(*device, d[kManufacturerIndex]);
-    identity.product = StringOf(*device, d[kProductIndex]);
+    identity.bcdUsb = platform::ReadLe16(d, dd::kBcdUsb);
+    identity.bcdDevice = platform::ReadLe16(d, dd::kBcdDevice);
+    identity.manufacturer = StringOf(*device, d[dd::kIManufacturer]);
+    identity.product = StringOf(*device, d[dd::kIProduct]);
     const auto configuration = sim::ConfigurationBytes(*device);
-    if (configuration && configuration->size() > kConfigMaxPower) {
-      identity.maxPowerMa = (*configuration)[kConfigMaxPower] * kMaxPowerUnitMa;
+    if (configuration && configuration->size() > cd::kMaxPower) {
+      identity.maxPowerMa = (*configuration)[cd::kMaxPower] * cd::kMaxPowerUnitMa;
     }
     break;
   }

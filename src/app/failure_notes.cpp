@@ -1,0 +1,72 @@
+#include "app/failure_notes.h"
+
+#include <algorithm>
+
+namespace zentrova::app {
+
+namespace {
+
+using platform::FailureReason;
+using platform::sim::CommandRecord;
+
+// A kind of note: the reason, and for a request the device or adapter does
+// not take, whether it was an ATA one.
+struct NoteKind {
+  FailureReason reason;
+  bool ata;
+  bool operator==(const NoteKind&) const = default;
+};
+
+NoteKind KindOf(const CommandRecord& c) {
+  const bool ata = c.kind == CommandRecord::Kind::kAta && *c.reason == FailureReason::kNotSupported;
+  return {*c.reason, ata};
+}
+
+std::string Note(const NoteKind& kind, const std::string& drives) {
+  switch (kind.reason) {
+    case FailureReason::kNeedsPrivilege:
+      return "controller details need root: the system refused the commands to " + drives +
+             " (CAP_SYS_RAWIO), run as root to read them";
+    case FailureReason::kNotSupported:
+      return kind.ata ? "the adapter of " + drives +
+                            " refuses ATA pass-through: the disk's own details cannot be read "
+                            "through it"
+                      : drives + " does not support some of the commands sent to it";
+    case FailureReason::kNoMedium:
+      return drives + " has no medium";
+    case FailureReason::kDeviceGone:
+      return drives + " went away during the scan";
+    case FailureReason::kIoError:
+      break;
+  }
+  return "commands to " + drives + " ended in I/O errors";
+}
+
+}  // namespace
+
+std::vector<std::string> FailureNotes(const std::vector<CommandRecord>& commands) {
+  std::vector<std::pair<NoteKind, std::string>> struck;  // kind, drive letters
+  for (const CommandRecord& c : commands) {
+    if (c.ok || !c.reason) continue;
+    const NoteKind kind = KindOf(c);
+    auto it = std::find_if(struck.begin(), struck.end(),
+                           [&](const auto& entry) { return entry.first == kind; });
+    if (it == struck.end()) it = struck.insert(struck.end(), {kind, {}});
+    if (it->second.find(c.drive) == std::string::npos) it->second.push_back(c.drive);
+  }
+  std::vector<std::string> notes;
+  for (const auto& [kind, letters] : struck) {
+    std::string drives;
+    for (const char letter : letters) {
+      drives += (drives.empty() ? "" : ", ") + std::string(1, letter) + ":";
+    }
+    notes.push_back(Note(kind, drives));
+  }
+  return notes;
+}
+
+void PrintFailureNotes(const std::vector<CommandRecord>& commands, std::ostream& err) {
+  for (const std::string& note : FailureNotes(commands)) err << "zentrova: " << note << '\n';
+}
+
+}  // namespace zentrova::app

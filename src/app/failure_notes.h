@@ -1,0 +1,23 @@
+#pragma once
+// The notes the command line prints on standard error after a run, from
+// the reasons the recorded pass-through requests failed for: "run as root"
+// is told apart from "this adapter refuses ATA pass-through", a missing
+// medium, a device gone and I/O errors. Requests that failed without a
+// reason give no note.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_machine.h"
+
+namespace zentrova::app {
+
+// One line per kind of failure, naming the drives it struck, in the order
+// the failures first came.
+std::vector<std::string> FailureNotes(const std::vector<platform::sim::CommandRecord>& commands);
+
+void PrintFailureNotes(const std::vector<platform::sim::CommandRecord>& commands,
+                       std::ostream& err);
+
+}  // namespace zentrova::app
