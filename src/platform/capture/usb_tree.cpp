@@ -4,7 +4,7 @@
 #include <set>
 
 #include "platform/capture/machine_writer.h"
-#include "platform/request_blocks.h"
+#include "platform/byte_order.h"
 #include "platform/sim/text.h"
 #include "platform/sim/usb_descriptors.h"
 
@@ -12,27 +12,11 @@ namespace zentrova::platform::capture {
 
 namespace {
 
-namespace ud = sim::usb_descriptor;
-
-// Device descriptor fields.
-namespace device_field {
-inline constexpr std::size_t kBcdUsb = 2;
-inline constexpr std::size_t kDeviceClass = 4;
-inline constexpr std::size_t kDeviceSubClass = 5;
-inline constexpr std::size_t kDeviceProtocol = 6;
-inline constexpr std::size_t kMaxPacketSize0 = 7;
-inline constexpr std::size_t kIdVendor = 8;
-inline constexpr std::size_t kIdProduct = 10;
-inline constexpr std::size_t kBcdDevice = 12;
-inline constexpr std::size_t kManufacturer = 14;
-inline constexpr std::size_t kProduct = 15;
-inline constexpr std::size_t kSerialNumber = 16;
-inline constexpr std::size_t kNumConfigurations = 17;
-}  // namespace device_field
+namespace ud = usb_descriptor;
 
 
 sim::DeviceDescriptorFields DeviceFields(std::span<const std::uint8_t> d) {
-  namespace f = device_field;
+  namespace f = ud::device;
   sim::DeviceDescriptorFields fields;
   fields.bcdUSB = ReadLe16(d, f::kBcdUsb);
   fields.bDeviceClass = d[f::kDeviceClass];
@@ -42,9 +26,9 @@ sim::DeviceDescriptorFields DeviceFields(std::span<const std::uint8_t> d) {
   fields.idVendor = ReadLe16(d, f::kIdVendor);
   fields.idProduct = ReadLe16(d, f::kIdProduct);
   fields.bcdDevice = ReadLe16(d, f::kBcdDevice);
-  fields.iManufacturer = d[f::kManufacturer];
-  fields.iProduct = d[f::kProduct];
-  fields.iSerialNumber = d[f::kSerialNumber];
+  fields.iManufacturer = d[f::kIManufacturer];
+  fields.iProduct = d[f::kIProduct];
+  fields.iSerialNumber = d[f::kISerialNumber];
   fields.bNumConfigurations = d[f::kNumConfigurations];
   return fields;
 }
@@ -54,13 +38,13 @@ sim::UsbDevice UsbDeviceOf(const CapturedPort& port) {
   std::vector<std::uint8_t> descriptor;
   if (port.connection) descriptor = port.connection->deviceDescriptor;
   if (const auto it = port.descriptors.find(ud::kRequestDevice);
-      descriptor.size() < ud::kDeviceSize && it != port.descriptors.end()) {
+      descriptor.size() < ud::device::kSize && it != port.descriptors.end()) {
     descriptor = it->second;
   }
-  if (descriptor.size() >= ud::kDeviceSize) device.descriptor = DeviceFields(descriptor);
+  if (descriptor.size() >= ud::device::kSize) device.descriptor = DeviceFields(descriptor);
   for (const auto& [wValue, bytes] : port.descriptors) {
-    if ((wValue & 0xFF00) == ud::kRequestString) {
-      device.rawStrings[static_cast<std::uint8_t>(wValue & 0xFF)] = bytes;
+    if ((wValue & ud::kRequestTypeMask) == ud::kRequestString) {
+      device.rawStrings[static_cast<std::uint8_t>(wValue & ud::kRequestIndexMask)] = bytes;
     }
   }
   if (const auto it = port.descriptors.find(ud::kRequestConfiguration);
