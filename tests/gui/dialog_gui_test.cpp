@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "app/gui/main_dialog.h"
-#include "app/machine_file.h"
 #include "app/gui/qt_view.h"
+#include "app/machine_file.h"
 #include "platform/curl_web.h"
 #include "platform/sim/sim_machine.h"
 #include "ui/dialog.h"
@@ -24,8 +24,8 @@ namespace {
 class GuiTest : public ::testing::Test {
  protected:
   GuiTest()
-      : machine_(app::LoadMachineFile(std::string(ZENTROVA_SOURCE_DIR) +
-                                      "/examples/demo-machine.json")),
+      : machine_(
+            app::LoadMachineFile(std::string(ZENTROVA_SOURCE_DIR) + "/examples/demo-machine.json")),
         window_(state_.net.makerSite),
         view_(window_, [this](const std::string& address) { opened_.push_back(address); }) {
     state_.net.networkEnabled = false;

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "app/event_player.h"
-#include "app/machine_file.h"
 #include "app/gui/main_dialog.h"
 #include "app/gui/qt_view.h"
+#include "app/machine_file.h"
 #include "net/site_address.h"
 #include "platform/curl_web.h"
 #include "platform/linux/hotplug_monitor.h"
