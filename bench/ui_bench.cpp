@@ -45,8 +45,8 @@ std::string MuteUsbMachine() {
             "configuration": { "iConfiguration": 0, "bMaxPower": 100 } } })",
         pid.c_str(), serial.c_str());
   }
-  return R"({ "format": "zentrova-machine/1", "clock": "2012-09-20 15:56:02", "drives": [)" + drives +
-         R"(], "interfaces": [)" + interfaces +
+  return R"({ "format": "zentrova-machine/1", "clock": "2012-09-20 15:56:02", "drives": [)" +
+         drives + R"(], "interfaces": [)" + interfaces +
          R"(], "usb": { "hostControllers": [ { "number": 0, "rootHub": { "name": "ROOT", "ports": [)" +
          ports + R"(] } } ] }, "devices": { "mute": { "scsiDefault": "check-condition" } } })";
 }
@@ -81,8 +81,7 @@ void BM_FullRefresh24UsbDrives(benchmark::State& bm) {
 BENCHMARK(BM_FullRefresh24UsbDrives)->Unit(benchmark::kMillisecond);
 
 void BM_ReportOffline(benchmark::State& bm) {
-  const std::string text =
-      std::string(ZENTROVA_SOURCE_DIR "/examples/demo-machine.json");
+  const std::string text = std::string(ZENTROVA_SOURCE_DIR "/examples/demo-machine.json");
   platform::sim::ResponderRegistry responders;
   emulators::RegisterAll(responders);
   auto machine = platform::sim::SimMachine::FromFile(text, responders);
@@ -102,8 +101,8 @@ void BM_MatchAfter1000Walks(benchmark::State& bm) {
   std::vector<std::string> records;
   for (int walk = 0; walk < 1000; ++walk) {
     for (int d = 0; d < 20; ++d) {
-      records.push_back(core::Format("0200#090c#%04x#1100#Maker#USB DISK#SER%04d#200#mA",
-                                     0x1000 + d, d));
+      records.push_back(
+          core::Format("0200#090c#%04x#1100#Maker#USB DISK#SER%04d#200#mA", 0x1000 + d, d));
     }
   }
   for (auto _ : bm) ui::MatchUsbRecords(fixture.state->core.table, records);

@@ -6,7 +6,6 @@
 namespace zentrova::emulators {
 namespace {
 
-
 // Where the flash ID of each chip position stands.
 constexpr std::size_t kChipOffsets[] = {0, 8, 16, 32, 48};
 constexpr std::size_t kChips = std::size(kChipOffsets);

@@ -8,7 +8,6 @@
 namespace zentrova::emulators {
 namespace {
 
-
 constexpr std::size_t kChips = 25;  // position 0 at byte 0, the others from 0x20
 constexpr std::size_t kIdentityAt = 0x40;
 

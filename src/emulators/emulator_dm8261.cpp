@@ -7,7 +7,6 @@
 namespace zentrova::emulators {
 namespace {
 
-
 Bytes Cdb16(std::uint8_t op, std::uint8_t b1, std::uint8_t b3, std::uint8_t b4) {
   Bytes cdb(16, 0x00);
   cdb[0] = op;

@@ -9,7 +9,6 @@
 namespace zentrova::emulators {
 namespace {
 
-
 constexpr std::size_t kChips = 8;
 
 class ICreateEmulator final : public Responder {

@@ -17,7 +17,6 @@
 namespace zentrova::emulators {
 namespace {
 
-
 constexpr std::size_t kChips = 8;
 
 struct Family {

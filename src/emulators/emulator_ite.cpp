@@ -9,7 +9,6 @@
 namespace zentrova::emulators {
 namespace {
 
-
 constexpr std::size_t kChips = 4;
 constexpr std::size_t kSlotStride = 8;
 constexpr std::size_t kInfoText = 0x1000;

@@ -8,7 +8,6 @@
 namespace zentrova::emulators {
 namespace {
 
-
 constexpr std::size_t kChips = 4;
 
 class MicovEmulator final : public Responder {

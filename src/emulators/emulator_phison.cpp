@@ -7,7 +7,6 @@
 namespace zentrova::emulators {
 namespace {
 
-
 class PhisonEmulator final : public Responder {
  public:
   explicit PhisonEmulator(Params& p)

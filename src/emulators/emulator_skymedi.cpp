@@ -7,7 +7,6 @@
 namespace zentrova::emulators {
 namespace {
 
-
 constexpr std::size_t kChipOffsets[] = {0, 6, 16, 24};
 constexpr std::size_t kChips = std::size(kChipOffsets);
 

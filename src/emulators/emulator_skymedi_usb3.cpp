@@ -7,7 +7,6 @@
 namespace zentrova::emulators {
 namespace {
 
-
 constexpr std::size_t kChips = 8;
 
 Bytes Cdb10(std::uint8_t op) { return {op, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}; }

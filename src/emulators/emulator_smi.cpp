@@ -7,7 +7,6 @@
 namespace zentrova::emulators {
 namespace {
 
-
 constexpr std::size_t kChips = 8;
 constexpr std::size_t kSlotStride = 16;
 

@@ -9,7 +9,6 @@
 namespace zentrova::emulators {
 namespace {
 
-
 Bytes Vendor12(std::uint8_t op, std::uint8_t arg) {
   return {0xFF, op, arg, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 }

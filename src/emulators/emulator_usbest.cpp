@@ -6,7 +6,6 @@
 namespace zentrova::emulators {
 namespace {
 
-
 class UsbestEmulator final : public Responder {
  public:
   explicit UsbestEmulator(Params& p)

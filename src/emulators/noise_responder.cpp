@@ -46,8 +46,8 @@ std::unique_ptr<Responder> MakeNoiseResponder(const nlohmann::ordered_json& para
   const bool claims = params.contains("claim");
   const std::uint32_t claim = p.Number("claim", 0, 0xFFFFFFFF);
   p.Finish();
-  return std::make_unique<NoiseResponder>(seed, size,
-                                          claims ? std::optional<std::uint32_t>(claim) : std::nullopt);
+  return std::make_unique<NoiseResponder>(
+      seed, size, claims ? std::optional<std::uint32_t>(claim) : std::nullopt);
 }
 
 }  // namespace zentrova::emulators

@@ -1,8 +1,9 @@
 // The "after" of each step names its event as the machine file writes it.
 
+#include "app/event_label.h"
+
 #include <gtest/gtest.h>
 
-#include "app/event_label.h"
 #include "platform/sim/machine_codec.h"
 
 namespace zentrova::app {

@@ -44,8 +44,8 @@ ProbeRun RunDevice(const std::string& deviceJson, const RowSetup& setup, const I
                            deviceJson +
                            R"( }
   })";
-  auto machine = platform::sim::SimMachine::FromText(text, "probe-test.json",
-                                                           zentrova::testing::Emulators());
+  auto machine =
+      platform::sim::SimMachine::FromText(text, "probe-test.json", zentrova::testing::Emulators());
   core::CoreState state;
   std::string diagnostics;
   state.diagnostics.SetWriter([&](std::string_view line) { diagnostics += line; });

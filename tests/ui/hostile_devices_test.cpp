@@ -46,7 +46,8 @@ constexpr char kMachine[] = R"({
 })";
 
 TEST(HostileDevicesTest, ScanFinishesWithARowForEveryDrive) {
-  auto machine = platform::sim::SimMachine::FromText(kMachine, "hostile.json", testing::Emulators());
+  auto machine =
+      platform::sim::SimMachine::FromText(kMachine, "hostile.json", testing::Emulators());
   AppState state;
   ScanDrives(state, *machine);
   ata::GroupDriveRows(state.core.table, *machine);
@@ -69,7 +70,8 @@ TEST(HostileDevicesTest, ScanFinishesWithARowForEveryDrive) {
 }
 
 TEST(HostileDevicesTest, SecondScanAsksNothingOfThem) {
-  auto machine = platform::sim::SimMachine::FromText(kMachine, "hostile.json", testing::Emulators());
+  auto machine =
+      platform::sim::SimMachine::FromText(kMachine, "hostile.json", testing::Emulators());
   AppState state;
   ScanDrives(state, *machine);
   const std::size_t sent = machine->Commands().size();

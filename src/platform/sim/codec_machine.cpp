@@ -257,6 +257,8 @@ Json WriteMachineJson(const Machine& machine) {
   return out;
 }
 
-std::string WriteMachine(const Machine& machine) { return WriteMachineJson(machine).dump(2) + "\n"; }
+std::string WriteMachine(const Machine& machine) {
+  return WriteMachineJson(machine).dump(2) + "\n";
+}
 
 }  // namespace zentrova::platform::sim

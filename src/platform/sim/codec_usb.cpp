@@ -21,16 +21,16 @@ Json WriteUsbDevice(const UsbDevice& device) {
   Json out = Json::object();
   if (f != DeviceDescriptorFields{}) {
     out["descriptor"] = Json{{"bcdUSB", Hex16(f.bcdUSB)},
-                           {"bDeviceClass", f.bDeviceClass},
-                           {"bDeviceSubClass", f.bDeviceSubClass},
-                           {"bDeviceProtocol", f.bDeviceProtocol},
-                           {"bMaxPacketSize0", f.bMaxPacketSize0},
-                           {"idVendor", Hex16(f.idVendor)},
-                           {"idProduct", Hex16(f.idProduct)},
-                           {"bcdDevice", Hex16(f.bcdDevice)},
-                           {"iManufacturer", f.iManufacturer},
-                           {"iProduct", f.iProduct},
-                           {"iSerialNumber", f.iSerialNumber},
+                             {"bDeviceClass", f.bDeviceClass},
+                             {"bDeviceSubClass", f.bDeviceSubClass},
+                             {"bDeviceProtocol", f.bDeviceProtocol},
+                             {"bMaxPacketSize0", f.bMaxPacketSize0},
+                             {"idVendor", Hex16(f.idVendor)},
+                             {"idProduct", Hex16(f.idProduct)},
+                             {"bcdDevice", Hex16(f.bcdDevice)},
+                             {"iManufacturer", f.iManufacturer},
+                             {"iProduct", f.iProduct},
+                             {"iSerialNumber", f.iSerialNumber},
                              {"bNumConfigurations", f.bNumConfigurations}};
   }
   if (device.languages) {

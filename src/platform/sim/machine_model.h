@@ -35,8 +35,7 @@ inline bool operator==(const PartitionInformation& a, const PartitionInformation
   return a.startingOffset == b.startingOffset && a.partitionLength == b.partitionLength &&
          a.hiddenSectors == b.hiddenSectors && a.partitionNumber == b.partitionNumber &&
          a.partitionType == b.partitionType && a.bootIndicator == b.bootIndicator &&
-         a.recognizedPartition == b.recognizedPartition &&
-         a.rewritePartition == b.rewritePartition;
+         a.recognizedPartition == b.recognizedPartition && a.rewritePartition == b.rewritePartition;
 }
 inline bool operator==(const OsVersion& a, const OsVersion& b) {
   return a.platformId == b.platformId && a.major == b.major && a.minor == b.minor &&
@@ -126,11 +125,11 @@ struct Interface {
 // lays them out), or as exact bytes.
 struct UsbDevice {
   DeviceDescriptorFields descriptor;
-  std::optional<std::vector<std::uint16_t>> languages;              // string 0
-  std::map<std::uint8_t, std::string> strings;                      // index -> UTF-8 text
-  std::map<std::uint8_t, std::vector<std::uint8_t>> rawStrings;     // exact bytes, win over text
-  std::optional<ConfigurationFields> configuration;  // maxPacketSize follows bcdUSB
-  std::optional<std::vector<std::uint8_t>> rawConfiguration;        // wins over `configuration`
+  std::optional<std::vector<std::uint16_t>> languages;           // string 0
+  std::map<std::uint8_t, std::string> strings;                   // index -> UTF-8 text
+  std::map<std::uint8_t, std::vector<std::uint8_t>> rawStrings;  // exact bytes, win over text
+  std::optional<ConfigurationFields> configuration;              // maxPacketSize follows bcdUSB
+  std::optional<std::vector<std::uint8_t>> rawConfiguration;     // wins over `configuration`
   bool connectionInformation = true;
   bool operator==(const UsbDevice&) const = default;
 };
@@ -250,7 +249,16 @@ struct Sections {
 };
 
 // The sections in the order the format lists them.
-enum class Section { kClock, kOs, kRegistry, kDrives, kPhysicalDrives, kInterfaces, kUsb, kDevices };
+enum class Section {
+  kClock,
+  kOs,
+  kRegistry,
+  kDrives,
+  kPhysicalDrives,
+  kInterfaces,
+  kUsb,
+  kDevices
+};
 
 // The content of a `set`: the sections it names, in its order, and their
 // new content (the other members of `values` stay at their defaults).
@@ -265,9 +273,9 @@ struct SectionsPatch {
 struct Event {
   enum class Kind { kSet, kArrive, kRemove, kNotify, kSelect, kClick, kClickLink, kRightClick };
   Kind kind = Kind::kSet;
-  SectionsPatch set;      // kSet
-  Drive drive;            // kArrive
-  char letter = 0;        // kRemove, kSelect (kArrive: the drive's)
+  SectionsPatch set;            // kSet
+  Drive drive;                  // kArrive
+  char letter = 0;              // kRemove, kSelect (kArrive: the drive's)
   std::uint32_t eventCode = 0;  // kNotify
   std::uint32_t deviceType = 0;
   std::uint32_t unitMask = 0;

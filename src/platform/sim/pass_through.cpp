@@ -14,9 +14,9 @@ bool TimesLeft(const std::optional<std::uint32_t>& times, std::uint32_t hits) {
 // The responder's answer, or the first matching rule's, or the default.
 // `owned` keeps a responder's answer alive.
 template <typename Rule, typename Matches>
-const Answer& Choose(ServedDevice& device, const std::vector<Rule>& rules, std::vector<std::uint32_t>& hits,
-                     const Request& request, Matches matches, Answer& owned,
-                     Answer::Kind fallback) {
+const Answer& Choose(ServedDevice& device, const std::vector<Rule>& rules,
+                     std::vector<std::uint32_t>& hits, const Request& request, Matches matches,
+                     Answer& owned, Answer::Kind fallback) {
   if (device.responder) {
     if (auto answer = device.responder->Respond(request)) {
       owned = std::move(*answer);
@@ -68,9 +68,8 @@ PassThroughResult AnswerScsi(ServedDevice& device, const Request& request,
            (!rule.transfer || *rule.transfer == request.transfer);
   };
   Answer owned;
-  const Answer& answer =
-      Choose(device, device.spec.scsi, device.scsiHits, request, matches, owned,
-             device.spec.scsiDefault);
+  const Answer& answer = Choose(device, device.spec.scsi, device.scsiHits, request, matches, owned,
+                                device.spec.scsiDefault);
   switch (answer.kind) {
     case Answer::Kind::kFail:
       return Failed(device, answer);
@@ -107,9 +106,8 @@ PassThroughResult AnswerAta(ServedDevice& device, const Request& request,
            (!rule.flags || *rule.flags == request.direction);
   };
   Answer owned;
-  const Answer& answer =
-      Choose(device, device.spec.ata, device.ataHits, request, matches, owned,
-             device.spec.ataDefault);
+  const Answer& answer = Choose(device, device.spec.ata, device.ataHits, request, matches, owned,
+                                device.spec.ataDefault);
   switch (answer.kind) {
     case Answer::Kind::kFail:
       return Failed(device, answer);

@@ -10,8 +10,8 @@
 
 #include "platform/request_codec.h"
 #include "platform/sim/machine_codec.h"
-#include "platform/sim/pass_through.h"
 #include "platform/sim/section_codec.h"
+#include "platform/sim/served_devices.h"
 #include "platform/sim/served_usb.h"
 #include "platform/sim/sha256.h"
 #include "platform/sim/storage_layout.h"
@@ -74,45 +74,6 @@ const Hub* FindHub(const Hub* hub, std::string_view name) {
     if (const Hub* found = FindHub(port.hub.get(), name)) return found;
   }
   return nullptr;
-}
-
-// The registry as the codec asks about it: a device's responder is made
-// once to check its parameters.
-class RegistryCatalog final : public ResponderCatalog {
- public:
-  explicit RegistryCatalog(const ResponderRegistry& registry) : registry_(registry) {}
-  bool Knows(std::string_view name) const override { return registry_.Find(name) != nullptr; }
-  std::vector<std::string> Names() const override { return registry_.Names(); }
-  void CheckParams(std::string_view name, const Json& params) const override {
-    registry_.Find(name)(params);
-  }
-
- private:
-  const ResponderRegistry& registry_;
-};
-
-// The devices as they serve, their responders made from the registry.
-std::map<std::string, ServedDevice> Serve(const std::map<std::string, Device>& devices,
-                                          const ResponderRegistry& registry,
-                                          const JsonReader& reader, const std::string& path) {
-  std::map<std::string, ServedDevice> served;
-  for (const auto& [name, device] : devices) {
-    std::unique_ptr<Responder> responder;
-    if (device.responder) {
-      const std::string at = PathKey(path, name);
-      const ResponderFactory factory = registry.Find(*device.responder);
-      if (!factory) {
-        reader.Fail(PathKey(at, "responder"), "unknown responder \"" + *device.responder + "\"");
-      }
-      try {
-        responder = factory(device.params);
-      } catch (const std::invalid_argument& e) {
-        reader.Fail(PathKey(at, "params"), e.what());
-      }
-    }
-    served.emplace(name, ServedDevice(device, std::move(responder)));
-  }
-  return served;
 }
 
 // The record's direction, transfer, time-out and (data-out) payload, and
@@ -216,7 +177,7 @@ std::unique_ptr<SimMachine> SimMachine::FromModel(Machine machine, const std::st
   auto impl = std::make_unique<Impl>();
   impl->name = name;
   impl->responders = responders;
-  impl->devices = Serve(machine.sections.devices, responders, JsonReader(name), "$.devices");
+  impl->devices = ServeDevices(machine.sections.devices, responders, JsonReader(name), "$.devices");
   impl->usb = std::make_shared<const UsbTree>(machine.sections.usb);
   impl->machine = std::move(machine.sections);
   impl->events = std::move(machine.events);
@@ -236,7 +197,7 @@ void SimMachine::ApplySet(const SectionsPatch& patch) {
     return std::find(patch.named.begin(), patch.named.end(), s) != patch.named.end();
   };
   if (named(Section::kDevices)) {
-    impl_->devices = Serve(next.devices, impl_->responders, reader.json(), "$.devices");
+    impl_->devices = ServeDevices(next.devices, impl_->responders, reader.json(), "$.devices");
   }
   if (named(Section::kUsb)) impl_->usb = std::make_shared<const UsbTree>(next.usb);
   impl_->machine = std::move(next);
