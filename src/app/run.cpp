@@ -17,6 +17,7 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/sim/sim_machine.h"
 #include "probes/program_images.h"
+#include "service/embedded_web.h"
 #include "ui/app_state.h"
 #include "ui/dialog.h"
 #include "ui/screen_record.h"
@@ -158,7 +159,10 @@ int Inspect(const Options& options, const Machine& machine, std::ostream& out, s
   // A debug run starts the log file afresh with one line break.
   if (state.core.switches.debug) state.core.logFile.Append("", 0);
 
-  platform::CurlWeb web;
+  // No --site: the service answers in-process from its shipped knowledge.
+  platform::CurlWeb curl;
+  service::EmbeddedWeb embedded;
+  platform::Web& web = options.site ? static_cast<platform::Web&>(curl) : embedded;
   std::vector<StepView> steps;
   {
     Session session(state, machine.platform, web);

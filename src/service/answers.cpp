@@ -73,7 +73,7 @@ std::string IdentityAnswer(const Knowledge& knowledge, const ServiceQuery& query
                            const std::vector<ControllerCount>& observed, std::string_view origin) {
   if (observed.empty()) {
     return FormatLabel("Controller") + "not known: no device with VID " + AnswerSafe(query.vid) +
-           " and PID " + AnswerSafe(query.pid) + " has been reported with its controller yet#";
+           " and PID " + AnswerSafe(query.pid) + " has been reported with its controller yet";
   }
   const ControllerCount& top = observed.front();
   std::string answer = ControllerLines(top);
@@ -85,7 +85,7 @@ std::string IdentityAnswer(const Knowledge& knowledge, const ServiceQuery& query
               AnswerSafe(observed[i].model) + " (" + std::to_string(observed[i].devices) + ")#";
   }
   answer += "#" + FormatLabel("Tools") + ToolsAddress(knowledge, top.vendor, top.model, origin);
-  return answer + "#";
+  return answer;
 }
 
 std::string FlashAnswer(const Knowledge& knowledge, const ServiceQuery& query) {
@@ -122,16 +122,17 @@ std::string VersionAnswer(const Knowledge& knowledge, const ServiceQuery& query)
   const std::string& current = knowledge.version.current;
   if (CompareVersions(query.programVersion, current) < 0) {
     return "#" + FormatLabel("New version") + "Zentrova " + current + " is out (this is " +
-           AnswerSafe(query.programVersion) + "): update now#";
+           AnswerSafe(query.programVersion) + "): update now";
   }
-  return "#" + FormatLabel("Version check") + "Zentrova " + current + " is the latest version#";
+  return "#" + FormatLabel("Version check") + "Zentrova " + current + " is the latest version";
 }
 
 std::string SsdAnswer(const Knowledge& knowledge, const ServiceQuery& query) {
   const SsdController* known = SsdControllerOf(knowledge, query.productModel);
-  if (!known) return FormatLabel("Controller") + "not known for this model#";
+  // Without "#" the client takes no answer and keeps its own lines.
+  if (!known) return "no controller is known for this model";
   return FormatLabel("Controller") + known->vendor + "#" + FormatLabel("Controller model") +
-         known->model + "#";
+         known->model;
 }
 
 std::string SsdReportAnswer() { return "Thank you: the SSD report was received#"; }

@@ -9,6 +9,8 @@
 //   knowledge), and holds one "Tools" line, before which the client puts
 //   the flash vendor line;
 // - a version notice holds "update now" when a newer version is out.
+// An answer that has nothing to say holds no "#": the client then keeps its
+// own lines (the identity answer is shown as it is, "#" or not).
 
 #include <string>
 #include <string_view>

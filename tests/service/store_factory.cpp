@@ -1,5 +1,6 @@
 #include "store_factory.h"
 
+#include "service/stores/postgres_store.h"
 #include "service/stores/sqlite_store.h"
 #include "support/scratch_dir.h"
 
@@ -26,6 +27,13 @@ StoreFactory SqliteFactory() {
           }, {}};
 }
 
-StoreFactory PostgresFactory() { return {"PostgreSQL", nullptr, "not built yet"}; }
+StoreFactory PostgresFactory(zentrova::testing::PostgresCluster* cluster) {
+  if (auto missing = zentrova::testing::PostgresCluster::Missing()) {
+    return {"PostgreSQL", nullptr, *missing};
+  }
+  return {"PostgreSQL", [cluster] {
+            return std::make_unique<PostgresStore>(cluster->NewDatabase());
+          }, {}};
+}
 
 }  // namespace zentrova::service::testing

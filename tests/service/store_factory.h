@@ -6,6 +6,7 @@
 #include <string>
 
 #include "service/observation_store.h"
+#include "support/postgres_cluster.h"
 
 namespace zentrova::service::testing {
 
@@ -17,6 +18,7 @@ struct StoreFactory {
 };
 
 StoreFactory SqliteFactory();
-StoreFactory PostgresFactory();
+// The PostgreSQL store makes a fresh database in `cluster` for each test.
+StoreFactory PostgresFactory(zentrova::testing::PostgresCluster* cluster);
 
 }  // namespace zentrova::service::testing

@@ -24,13 +24,27 @@ Observation Flash(std::string serialHash, std::string vendor, std::string model,
   return o;
 }
 
-class StoreTest : public ::testing::TestWithParam<StoreFactory (*)()> {
+enum class Kind { kSqlite, kPostgres };
+
+class StoreTest : public ::testing::TestWithParam<Kind> {
  protected:
+  // One cluster for the whole suite, started when the first PostgreSQL
+  // test runs and stopped after the last.
+  static void TearDownTestSuite() { cluster.reset(); }
+
   void SetUp() override {
-    factory = GetParam()();
+    if (GetParam() == Kind::kSqlite) {
+      factory = testing::SqliteFactory();
+    } else {
+      if (!cluster && !zentrova::testing::PostgresCluster::Missing()) {
+        cluster = std::make_unique<zentrova::testing::PostgresCluster>();
+      }
+      factory = testing::PostgresFactory(cluster.get());
+    }
     if (!factory.make) GTEST_SKIP() << factory.name << " store not tested: " << factory.why;
     store = factory.make();
   }
+  static inline std::unique_ptr<zentrova::testing::PostgresCluster> cluster;
   StoreFactory factory;
   std::unique_ptr<ObservationStore> store;
 };
@@ -98,8 +112,10 @@ TEST_P(StoreTest, RetentionRemovesWhatWasLastSeenBeforeTheCutoff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,
-                         ::testing::Values(&testing::SqliteFactory, &testing::PostgresFactory),
-                         [](const auto& info) { return info.param().name; });
+                         ::testing::Values(Kind::kSqlite, Kind::kPostgres),
+                         [](const auto& info) {
+                           return info.param == Kind::kSqlite ? "SQLite" : "PostgreSQL";
+                         });
 
 }  // namespace
 }  // namespace zentrova::service

@@ -14,6 +14,7 @@
 #include "app/gui/qt_view.h"
 #include "net/site_address.h"
 #include "platform/curl_web.h"
+#include "service/embedded_web.h"
 #include "platform/linux/hotplug_monitor.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/sim/sim_machine.h"
@@ -137,7 +138,10 @@ int main(int argc, char** argv) {
   ui::AppState state;
   if (options.site) net::ApplySiteSetting(state.net, *net::ReadSiteSetting(*options.site).setting);
   if (options.offline) state.net.networkEnabled = false;
-  platform::CurlWeb web;
+  // No --site: the service answers in-process from its shipped knowledge.
+  platform::CurlWeb curl;
+  service::EmbeddedWeb embedded;
+  platform::Web& web = options.site ? static_cast<platform::Web&>(curl) : embedded;
   gui::MainDialog window(state.net.makerSite);
   gui::QtView view(window);
   int exitCode = 0;
