@@ -84,7 +84,7 @@ TEST(ServerTest, ControllerReportedByOneDeviceNamesItForAnotherOfTheSameKind) {
   EXPECT_NE(probed.find("Controller      : Phison"), std::string::npos) << probed;
 
   const std::string after = Zentrova({"--machine", twin, "--site", server.Site()});
-  EXPECT_NE(after.find("Controller      : Phison\r\nController model: PS2251"), std::string::npos)
+  EXPECT_NE(after.find("Controller      : Phison\nController model: PS2251"), std::string::npos)
       << after;
   EXPECT_NE(after.find("Reported by     : 1 of 1 devices with VID 13FE and PID 3600"),
             std::string::npos)

@@ -5,15 +5,14 @@
 // the calls throw StoreUnavailable until the database answers again; the
 // store reconnects by itself on the next call.
 
+#include <pqxx/connection>
+
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "service/observation_store.h"
 
-namespace pqxx {
-class connection;
-}
 
 namespace zentrova::service {
 
