@@ -44,7 +44,8 @@ std::string FirstLines(const FlashFacts& facts, const std::string& flashId) {
   return core::ReplaceAll(core::TrimRight(decoded), "\r\n", "@");
 }
 
-std::string Optional(const std::optional<std::uint32_t>& value, std::string (*text)(std::uint64_t)) {
+std::string Optional(const std::optional<std::uint32_t>& value,
+                     std::string (*text)(std::uint64_t)) {
   return value ? text(*value) : Unknown();
 }
 

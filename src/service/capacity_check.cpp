@@ -21,7 +21,8 @@ std::optional<std::uint64_t> Number(std::string_view text) {
 }
 
 CapacityCheck NoCheck(std::string_view why) {
-  return {CapacityVerdict::kNoCheck, std::string(kPrefix) + "no check is possible: " + std::string(why)};
+  return {CapacityVerdict::kNoCheck,
+          std::string(kPrefix) + "no check is possible: " + std::string(why)};
 }
 
 }  // namespace
@@ -45,8 +46,9 @@ CapacityCheck CheckCapacity(const FlashFacts& facts, std::string_view flashCount
   if (!claimed || *claimed == 0) return NoCheck("the capacity the device claims is unknown");
 
   const std::uint64_t holds = *facts.chipEnableMib * *cns * *ces;
-  const std::string figures = std::string(kPrefix) + "the flash holds about " + GigabyteText(holds) +
-                              " GB, the device claims " + GigabyteText(*claimed) + " GB: ";
+  const std::string figures = std::string(kPrefix) + "the flash holds about " +
+                              GigabyteText(holds) + " GB, the device claims " +
+                              GigabyteText(*claimed) + " GB: ";
   if (*claimed > holds) return {CapacityVerdict::kLikelyFake, figures + "likely a fake capacity"};
   return {CapacityVerdict::kConsistent, figures + "the flash can hold it"};
 }

@@ -21,7 +21,8 @@ class EmbeddedWeb : public platform::Web {
   // Any "http://" address: its path and query go to the service in the
   // form they would have on the wire; the HTTP status is not a failure,
   // as with a real server. Other schemes fail.
-  platform::HttpResult HttpGet(const std::string& url, const platform::HttpTimeouts& timeouts) override;
+  platform::HttpResult HttpGet(const std::string& url,
+                               const platform::HttpTimeouts& timeouts) override;
 
  private:
   Knowledge knowledge_;

@@ -49,7 +49,8 @@ std::optional<std::array<std::uint8_t, 4>> ReadIdBytes(std::string_view flashId)
   }
   std::array<std::uint8_t, 4> bytes{};
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<std::uint8_t>(HexDigit(flashId[2 * i]) * 16 + HexDigit(flashId[2 * i + 1]));
+    bytes[i] =
+        static_cast<std::uint8_t>(HexDigit(flashId[2 * i]) * 16 + HexDigit(flashId[2 * i + 1]));
   }
   return bytes;
 }
@@ -82,9 +83,9 @@ FlashFacts DecodeFlashFacts(const ReadIdConventions& c, std::string_view flashId
 
 std::string DensityText(std::uint64_t mib) {
   const std::uint64_t mbit = mib * 8;
-  const std::string bits = mbit % 1024 == 0
-                               ? core::Format("%llu Gbit", static_cast<unsigned long long>(mbit / 1024))
-                               : core::Format("%llu Mbit", static_cast<unsigned long long>(mbit));
+  const std::string bits =
+      mbit % 1024 == 0 ? core::Format("%llu Gbit", static_cast<unsigned long long>(mbit / 1024))
+                       : core::Format("%llu Mbit", static_cast<unsigned long long>(mbit));
   return bits + " (" + SizeText(mib * 1024 * 1024) + ")";
 }
 

@@ -1,9 +1,8 @@
 #include "service/knowledge.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
+#include <nlohmann/json.hpp>
 
 namespace zentrova::service {
 
@@ -36,7 +35,8 @@ std::array<T, N> FixedArray(const json& list) {
 ReadIdConventions ReadConventions(const json& doc) {
   ReadIdConventions c;
   const json& rules = doc.at("rules");
-  for (const auto& [name, rule] : rules.items()) c.sources[name] = rule.at("source").get<std::string>();
+  for (const auto& [name, rule] : rules.items())
+    c.sources[name] = rule.at("source").get<std::string>();
   const json& device = rules.at(std::string(kDeviceCodeRule));
   for (const json& entry : device.at("largePage")) {
     c.largePageMib[HexByte(entry.at("code"))] = entry.at("mib").get<std::uint32_t>();
@@ -67,11 +67,14 @@ ReadIdConventions ReadConventions(const json& doc) {
 std::vector<ToolFamily> ReadFamilies(const json& doc) {
   std::vector<ToolFamily> families;
   for (const json& f : doc.at("families")) {
-    ToolFamily family{f.at("name").get<std::string>(), f.at("field").get<std::string>() == "model",
-                      f.at("key").get<std::string>(), f.at("page").get<std::string>(), {}};
+    ToolFamily family{f.at("name").get<std::string>(),
+                      f.at("field").get<std::string>() == "model",
+                      f.at("key").get<std::string>(),
+                      f.at("page").get<std::string>(),
+                      {}};
     for (const json& tool : f.at("tools")) {
-      family.tools.push_back({tool.at("kind").get<std::string>(),
-                              tool.at("purpose").get<std::string>()});
+      family.tools.push_back(
+          {tool.at("kind").get<std::string>(), tool.at("purpose").get<std::string>()});
     }
     families.push_back(std::move(family));
   }

@@ -15,7 +15,7 @@
 namespace zentrova::service {
 
 struct Observation {
-  std::string kind;           // KindName of the request
+  std::string kind;             // KindName of the request
   std::int64_t receivedAt = 0;  // seconds since the epoch
   std::string vid, pid, revision, vendor, product, maxPower;
   std::string controllerVendor, controllerModel;

@@ -71,7 +71,8 @@ std::string FamilyList(const Knowledge& knowledge) {
 }
 
 std::string ToolTable(const ToolFamily& family) {
-  std::string html = "<h2>" + EscapeHtml(family.name) + "</h2><table><tr><th>Tool</th><th>What it is for</th></tr>";
+  std::string html = "<h2>" + EscapeHtml(family.name) +
+                     "</h2><table><tr><th>Tool</th><th>What it is for</th></tr>";
   for (const Tool& tool : family.tools) {
     html += "<tr><td>" + EscapeHtml(family.name + " " + tool.kind) + "</td><td>" +
             EscapeHtml(tool.purpose) + "</td></tr>";
@@ -151,8 +152,8 @@ PageResponse SitePage(const Knowledge& knowledge, std::string_view target) {
   for (const HelpPage& help : kHelpPages) {
     if (path == help.path) return Found(help.title, Paragraph(help.text));
   }
-  return {false, Page("Not found", "<h1>Not found</h1>" +
-                                       Paragraph("There is no page at this address."))};
+  return {false,
+          Page("Not found", "<h1>Not found</h1>" + Paragraph("There is no page at this address."))};
 }
 
 }  // namespace zentrova::service

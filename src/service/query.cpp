@@ -46,17 +46,17 @@ std::optional<std::vector<std::string>> ReadKeys(std::string_view text,
 constexpr std::array<std::string_view, 9> kIdentityKeys = {
     "VID", "PID", "DriverVersion", "SN", "Vendor", "ProductModel", "MaxPower", "CEC", "Ver"};
 constexpr std::array<std::string_view, 16> kFlashKeys = {
-    "VID", "PID", "DriverVersion", "SN", "Vendor", "ProductModel", "MaxPower", "CEC",
-    "Ver", "FC",  "CEM", "CNS",           "CES", "Align",  "capacity",     "ZDFX"};
+    "VID", "PID", "DriverVersion", "SN",  "Vendor", "ProductModel", "MaxPower", "CEC",
+    "Ver", "FC",  "CEM",           "CNS", "CES",    "Align",        "capacity", "ZDFX"};
 constexpr std::array<std::string_view, 2> kVersionKeys = {"CKV", "Ver"};
-constexpr std::array<std::string_view, 7> kReportPageKeys = {"V", "P", "DV", "SN",
+constexpr std::array<std::string_view, 7> kReportPageKeys = {"V",  "P",  "DV", "SN",
                                                              "PM", "MP", "VR"};
 
 constexpr std::size_t kSsdQueryKeyCount = 6;
 constexpr std::size_t kFlashKeyCount = 15;  // without the ZDFX mark
 
 // The SSD query's keys in the order the client sends them.
-constexpr std::array<std::string_view, 8> kSsdOrder = {"VID", "PID", "FW",   "SN",
+constexpr std::array<std::string_view, 8> kSsdOrder = {"VID",          "PID", "FW",   "SN",
                                                        "ProductModel", "Ver", "SCEC", "SCEM"};
 
 bool ValuesFit(const std::vector<std::string>& values) {
@@ -131,11 +131,16 @@ Parsed<ServiceQuery> ReadDevice(std::string_view text) {
 
 std::string_view KindName(QueryKind kind) {
   switch (kind) {
-    case QueryKind::kVersionCheck: return "version";
-    case QueryKind::kIdentity: return "identity";
-    case QueryKind::kFlash: return "flash";
-    case QueryKind::kSsdQuery: return "ssd_query";
-    case QueryKind::kSsdReport: return "ssd_report";
+    case QueryKind::kVersionCheck:
+      return "version";
+    case QueryKind::kIdentity:
+      return "identity";
+    case QueryKind::kFlash:
+      return "flash";
+    case QueryKind::kSsdQuery:
+      return "ssd_query";
+    case QueryKind::kSsdReport:
+      return "ssd_report";
   }
   return "unknown";
 }

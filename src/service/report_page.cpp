@@ -18,6 +18,7 @@ constexpr int kLabelWidth = 220;
 constexpr int kBarHeight = 22;
 constexpr int kBarGap = 8;
 constexpr int kCountWidth = 80;
+constexpr std::size_t kChartLabelLength = 28;  // longer names are cut in the chart
 
 std::string Row(std::string_view label, const std::string& escapedValue) {
   return "<tr><th>" + EscapeHtml(label) + "</th><td>" + escapedValue + "</td></tr>";
@@ -71,8 +72,9 @@ std::string CapacitySection(const Knowledge& knowledge, const ReportPageData& da
   std::string html = "<h2>Capacity check</h2>";
   if (!data.latestFlash) {
     return html + "<p class=\"check\">" +
-           EscapeHtml("Capacity check: no check is possible: this device's flash has not been "
-                      "reported") +
+           EscapeHtml(
+               "Capacity check: no check is possible: this device's flash has not been "
+               "reported") +
            "</p>";
   }
   const Observation& o = *data.latestFlash;
@@ -86,7 +88,8 @@ std::string CapacitySection(const Knowledge& knowledge, const ReportPageData& da
   for (const std::string& rule : facts.rulesUsed) {
     sources += "<li>" + EscapeHtml(knowledge.conventions.sources.at(rule)) + "</li>";
   }
-  if (!sources.empty()) html += "<p>Flash ID " + DeviceText(o.flashId) + " read by:</p><ul>" + sources + "</ul>";
+  if (!sources.empty())
+    html += "<p>Flash ID " + DeviceText(o.flashId) + " read by:</p><ul>" + sources + "</ul>";
   return html;
 }
 
@@ -98,7 +101,8 @@ std::string ToolSection(const Knowledge& knowledge, const ReportPageData& data,
     const std::string address = ToolsAddress(knowledge, c.vendor, c.model, origin);
     if (std::find(seen.begin(), seen.end(), address) != seen.end()) continue;
     seen.push_back(address);
-    html += "<li><a href=\"" + EscapeHtml(address) + "\">" + DeviceText(c.vendor) + " tools</a></li>";
+    html +=
+        "<li><a href=\"" + EscapeHtml(address) + "\">" + DeviceText(c.vendor) + " tools</a></li>";
   }
   html += "<li><a href=\"" + EscapeHtml(std::string(origin) + "/tools/mass/") +
           "\">All controller families</a></li>";
@@ -123,7 +127,7 @@ std::string ControllerChart(const std::vector<ControllerCount>& controllers) {
                                        static_cast<double>(c.devices) / static_cast<double>(total));
     const double percent = 100.0 * static_cast<double>(c.devices) / static_cast<double>(total);
     svg += core::Format("<text x=\"0\" y=\"%d\" font-size=\"14\">", y + kBarHeight - 6) +
-           DeviceText(c.vendor + " " + c.model) + "</text>";
+           DeviceText((c.vendor + " " + c.model).substr(0, kChartLabelLength)) + "</text>";
     svg += core::Format("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#3f6fb5\"/>",
                         kLabelWidth, y, std::max(width, 1), kBarHeight);
     svg += core::Format("<text x=\"%d\" y=\"%d\" font-size=\"14\">%.0f%%</text>",

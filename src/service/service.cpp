@@ -42,11 +42,16 @@ Response Unavailable(const std::string& why) {
 
 RequestKind KindOf(QueryKind kind) {
   switch (kind) {
-    case QueryKind::kVersionCheck: return RequestKind::kVersion;
-    case QueryKind::kIdentity: return RequestKind::kIdentity;
-    case QueryKind::kFlash: return RequestKind::kFlash;
-    case QueryKind::kSsdQuery: return RequestKind::kSsdQuery;
-    case QueryKind::kSsdReport: return RequestKind::kSsdReport;
+    case QueryKind::kVersionCheck:
+      return RequestKind::kVersion;
+    case QueryKind::kIdentity:
+      return RequestKind::kIdentity;
+    case QueryKind::kFlash:
+      return RequestKind::kFlash;
+    case QueryKind::kSsdQuery:
+      return RequestKind::kSsdQuery;
+    case QueryKind::kSsdReport:
+      return RequestKind::kSsdReport;
   }
   return RequestKind::kBadRequest;
 }
@@ -76,16 +81,26 @@ std::pair<std::string_view, std::string_view> Split(std::string_view target) {
 
 std::string_view RequestKindName(RequestKind kind) {
   switch (kind) {
-    case RequestKind::kVersion: return "version";
-    case RequestKind::kIdentity: return "identity";
-    case RequestKind::kFlash: return "flash";
-    case RequestKind::kSsdQuery: return "ssd_query";
-    case RequestKind::kSsdReport: return "ssd_report";
-    case RequestKind::kReportPage: return "report_page";
-    case RequestKind::kPage: return "page";
-    case RequestKind::kBadRequest: return "bad_request";
-    case RequestKind::kNotFound: return "not_found";
-    case RequestKind::kUnavailable: return "unavailable";
+    case RequestKind::kVersion:
+      return "version";
+    case RequestKind::kIdentity:
+      return "identity";
+    case RequestKind::kFlash:
+      return "flash";
+    case RequestKind::kSsdQuery:
+      return "ssd_query";
+    case RequestKind::kSsdReport:
+      return "ssd_report";
+    case RequestKind::kReportPage:
+      return "report_page";
+    case RequestKind::kPage:
+      return "page";
+    case RequestKind::kBadRequest:
+      return "bad_request";
+    case RequestKind::kNotFound:
+      return "not_found";
+    case RequestKind::kUnavailable:
+      return "unavailable";
   }
   return "unknown";
 }
@@ -116,7 +131,9 @@ Response Service::Answer(std::string_view encodedQuery, std::string_view origin)
       response.stored = true;
     }
     switch (q.kind) {
-      case QueryKind::kVersionCheck: response.body = VersionAnswer(knowledge_, q); break;
+      case QueryKind::kVersionCheck:
+        response.body = VersionAnswer(knowledge_, q);
+        break;
       case QueryKind::kIdentity: {
         std::vector<ControllerCount> observed;
         if (store_) {
@@ -126,9 +143,15 @@ Response Service::Answer(std::string_view encodedQuery, std::string_view origin)
         response.body = IdentityAnswer(knowledge_, q, observed, origin);
         break;
       }
-      case QueryKind::kFlash: response.body = FlashAnswer(knowledge_, q); break;
-      case QueryKind::kSsdQuery: response.body = SsdAnswer(knowledge_, q); break;
-      case QueryKind::kSsdReport: response.body = SsdReportAnswer(); break;
+      case QueryKind::kFlash:
+        response.body = FlashAnswer(knowledge_, q);
+        break;
+      case QueryKind::kSsdQuery:
+        response.body = SsdAnswer(knowledge_, q);
+        break;
+      case QueryKind::kSsdReport:
+        response.body = SsdReportAnswer();
+        break;
     }
   } catch (const StoreUnavailable& e) {
     // Whatever was stored before the failure is kept; the client is told
@@ -171,7 +194,8 @@ std::string Service::LoggedTarget(std::string_view target) const {
   } else if (auto parsed = ParseReportPageQuery(query).value) {
     serial = parsed->serial;
   }
-  if (!serial) return std::string(path) + "?<unreadable query of " + std::to_string(query.size()) + " bytes>";
+  if (!serial)
+    return std::string(path) + "?<unreadable query of " + std::to_string(query.size()) + " bytes>";
   const std::string decoded = DecodeTarget(query);
   const std::string key = "SN=" + *serial;
   const std::size_t at = decoded.find(key);

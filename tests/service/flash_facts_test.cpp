@@ -67,8 +67,7 @@ TEST_F(FlashFactsTest, CapacityCheckFlagsAFakeAndPassesAGenuineDisk) {
   EXPECT_EQ(CheckCapacity(eightGigabytes, "1", "1", "65536").line,
             "Capacity check: the flash holds about 8 GB, the device claims 64 GB: likely a fake "
             "capacity");
-  EXPECT_EQ(CheckCapacity(eightGigabytes, "1", "1", "65536").verdict,
-            CapacityVerdict::kLikelyFake);
+  EXPECT_EQ(CheckCapacity(eightGigabytes, "1", "1", "65536").verdict, CapacityVerdict::kLikelyFake);
   const CapacityCheck genuine = CheckCapacity(eightGigabytes, "1", "1", "7632");
   EXPECT_EQ(genuine.verdict, CapacityVerdict::kConsistent);
   EXPECT_EQ(genuine.line,

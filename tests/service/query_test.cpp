@@ -37,7 +37,7 @@ struct Case {
   std::string name;
   std::string field;  // what the row holds
   core::Field where;
-  std::string read;   // what the service reads back
+  std::string read;  // what the service reads back
 };
 
 TEST(QueryTest, IdentityValuesComeBackAsTheClientSentThem) {
@@ -135,10 +135,12 @@ TEST(QueryTest, ReportPageQueryIsReadByItsKeys) {
 
 TEST(QueryTest, RequestsThatAreNoneOfTheClientsAreRefusedWithAReason) {
   const std::string longValue(600, 'A');
-  for (const std::string& query : std::vector<std::string>{"", "foo=bar", "VID=0951&PID=1643", "CKV=2&Ver=1", "VID=1&DriverVersion=x&PID=2",
-        "VID=SSSS&PID=DDDD&FW=1&SN=2", "VID=" + longValue +
-                                           "&PID=1&DriverVersion=&SN=&Vendor=&ProductModel="
-                                           "&MaxPower=0&CEC=&Ver=1"}) {
+  for (const std::string& query :
+       std::vector<std::string>{"", "foo=bar", "VID=0951&PID=1643", "CKV=2&Ver=1",
+                                "VID=1&DriverVersion=x&PID=2", "VID=SSSS&PID=DDDD&FW=1&SN=2",
+                                "VID=" + longValue +
+                                    "&PID=1&DriverVersion=&SN=&Vendor=&ProductModel="
+                                    "&MaxPower=0&CEC=&Ver=1"}) {
     const auto parsed = ParseServiceQuery(query);
     EXPECT_FALSE(parsed.value) << query;
     EXPECT_FALSE(parsed.error.empty()) << query;

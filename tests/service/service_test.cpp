@@ -58,7 +58,8 @@ class ServiceTest : public ::testing::Test {
   Response Send(const std::string& address) { return service.Handle(Target(address), kOrigin); }
 
   // A device whose probes named its controller reports it with its flash.
-  void ReportProbed(const std::string& serial, const std::string& vendor, const std::string& model) {
+  void ReportProbed(const std::string& serial, const std::string& vendor,
+                    const std::string& model) {
     core::Row row = Device(serial);
     row[core::ControllerVendor] = vendor;
     row[core::ControllerModel] = model;
@@ -143,8 +144,8 @@ TEST_F(ServiceTest, VersionAndSsdAnswers) {
 }
 
 TEST_F(ServiceTest, UnreadableRequestGets400AndStoresNothing) {
-  for (const std::string target : {"/en/?VID=1", "/en/?hello", "/en/?CKV=7&Ver=1", "/en/?",
-                                   "/ByReport.php?V=1"}) {
+  for (const std::string target :
+       {"/en/?VID=1", "/en/?hello", "/en/?CKV=7&Ver=1", "/en/?", "/ByReport.php?V=1"}) {
     const Response r = service.Handle(target, kOrigin);
     EXPECT_EQ(r.status, 400) << target;
     EXPECT_EQ(r.body.find("Bad request: "), 0u) << target;
@@ -165,8 +166,8 @@ TEST_F(ServiceTest, ReportPageShowsWhatIsKnownWithEveryValueEscaped) {
   ReportProbed("A1", "SMI", "SM3257AA");
   ReportProbed("A2", "<script>alert(1)</script>", "M");
   core::Row row = Device("A1");
-  const Response page =
-      service.Handle(Target("http://zentrova.x/ByReport.php?" + net::ShortIdentityQuery(row)), kOrigin);
+  const Response page = service.Handle(
+      Target("http://zentrova.x/ByReport.php?" + net::ShortIdentityQuery(row)), kOrigin);
   ASSERT_EQ(page.status, 200);
   EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
   EXPECT_EQ(page.body.find("<script>"), std::string::npos);
@@ -177,14 +178,32 @@ TEST_F(ServiceTest, ReportPageShowsWhatIsKnownWithEveryValueEscaped) {
 }
 
 TEST_F(ServiceTest, EveryPageTheReportsLinkToExists) {
-  for (const std::string path :
-       {"/", "/?Zentrova", "/tools/mass/", "/tools/mass/Phison/", "/tools/mass/SMI/",
-        "/tools/mass/USBest/", "/tools/mass/SSS/", "/tools/mass/UMPTool/", "/tools/mass/Innostor/",
-        "/tools/mass/Skymedi/", "/tools/mass/dm/", "/tools/mass/Alcor/", "/tools/mass/Micov/",
-        "/tools/mass/iCreate/", "/ssd/", "/zentrova_en.exe", "/forum-31-1.html",
-        "/t/4k%E5%AF%B9%E9%BD%90/", "/t/SMART/", "/t/trim/", "/t/ncq/", "/t/apm/", "/t/aam/",
-        "/t/48%E4%BD%8D%E5%AF%BB%E5%9D%80/", "/technology/mass/AlcorMP_AU_FC_SC.html",
-        "/tools/others/duiqi.html"}) {
+  for (const std::string path : {"/",
+                                 "/?Zentrova",
+                                 "/tools/mass/",
+                                 "/tools/mass/Phison/",
+                                 "/tools/mass/SMI/",
+                                 "/tools/mass/USBest/",
+                                 "/tools/mass/SSS/",
+                                 "/tools/mass/UMPTool/",
+                                 "/tools/mass/Innostor/",
+                                 "/tools/mass/Skymedi/",
+                                 "/tools/mass/dm/",
+                                 "/tools/mass/Alcor/",
+                                 "/tools/mass/Micov/",
+                                 "/tools/mass/iCreate/",
+                                 "/ssd/",
+                                 "/zentrova_en.exe",
+                                 "/forum-31-1.html",
+                                 "/t/4k%E5%AF%B9%E9%BD%90/",
+                                 "/t/SMART/",
+                                 "/t/trim/",
+                                 "/t/ncq/",
+                                 "/t/apm/",
+                                 "/t/aam/",
+                                 "/t/48%E4%BD%8D%E5%AF%BB%E5%9D%80/",
+                                 "/technology/mass/AlcorMP_AU_FC_SC.html",
+                                 "/tools/others/duiqi.html"}) {
     EXPECT_EQ(service.Handle(path, kOrigin).status, 200) << path;
   }
   EXPECT_EQ(service.Handle("/tools/mass/Nothing/", kOrigin).status, 404);
@@ -202,9 +221,9 @@ TEST_F(ServiceTest, AccessLogShowsTheSerialOnlyAsAHash) {
 TEST(SerialHashTest, SecretIsMadeOnceReadableByTheOwnerOnly) {
   zentrova::testing::ScratchDir dir;
   const std::string first = SerialHasher::FromDataDirectory(dir.path()).Hash("ABC");
-  EXPECT_EQ(std::filesystem::status(dir.path() / "secret").permissions() &
-                std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(
+      std::filesystem::status(dir.path() / "secret").permissions() & std::filesystem::perms::all,
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(SerialHasher::FromDataDirectory(dir.path()).Hash("ABC"), first);
   EXPECT_EQ(first.size(), 64u);
   EXPECT_EQ(SerialHasher::FromDataDirectory(dir.path()).Hash(""), "");

@@ -21,19 +21,21 @@ class ScratchSqliteStore : public SqliteStore {
 }  // namespace
 
 StoreFactory SqliteFactory() {
-  return {"SQLite", [] {
+  return {"SQLite",
+          [] {
             return std::make_unique<ScratchSqliteStore>(
                 std::make_unique<zentrova::testing::ScratchDir>());
-          }, {}};
+          },
+          {}};
 }
 
 StoreFactory PostgresFactory(zentrova::testing::PostgresCluster* cluster) {
   if (auto missing = zentrova::testing::PostgresCluster::Missing()) {
     return {"PostgreSQL", nullptr, *missing};
   }
-  return {"PostgreSQL", [cluster] {
-            return std::make_unique<PostgresStore>(cluster->NewDatabase());
-          }, {}};
+  return {"PostgreSQL",
+          [cluster] { return std::make_unique<PostgresStore>(cluster->NewDatabase()); },
+          {}};
 }
 
 }  // namespace zentrova::service::testing

@@ -111,8 +111,7 @@ TEST_P(StoreTest, RetentionRemovesWhatWasLastSeenBeforeTheCutoff) {
   EXPECT_EQ(controllers[0].vendor, "Phison");
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,
-                         ::testing::Values(Kind::kSqlite, Kind::kPostgres),
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values(Kind::kSqlite, Kind::kPostgres),
                          [](const auto& info) {
                            return info.param == Kind::kSqlite ? "SQLite" : "PostgreSQL";
                          });

@@ -4,9 +4,9 @@
 #include "app/service/server.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -65,7 +65,8 @@ std::string UnprobedTwin(const zentrova::testing::ScratchDir& dir) {
       nlohmann::json::parse(ReadFile(ZENTROVA_SOURCE_DIR "/tests/vm/machines/phison-flash.json"));
   machine["devices"]["phison-disk"]["scsi"] = nlohmann::json::array();
   std::string text = machine.dump();
-  text = std::regex_replace(text, std::regex("0701275CC1A3A618", std::regex::icase), "1111222233334444");
+  text = std::regex_replace(text, std::regex("0701275CC1A3A618", std::regex::icase),
+                            "1111222233334444");
   const std::string path = dir.File("twin.json");
   std::ofstream(path) << text;
   return path;
@@ -79,8 +80,9 @@ TEST(ServerTest, ControllerReportedByOneDeviceNamesItForAnotherOfTheSameKind) {
   const std::string before = Zentrova({"--machine", twin, "--site", server.Site()});
   EXPECT_NE(before.find("Controller      : not known"), std::string::npos) << before;
 
-  const std::string probed = Zentrova(
-      {"--machine", ZENTROVA_SOURCE_DIR "/tests/vm/machines/phison-flash.json", "--site", server.Site()});
+  const std::string probed =
+      Zentrova({"--machine", ZENTROVA_SOURCE_DIR "/tests/vm/machines/phison-flash.json", "--site",
+                server.Site()});
   EXPECT_NE(probed.find("Controller      : Phison"), std::string::npos) << probed;
 
   const std::string after = Zentrova({"--machine", twin, "--site", server.Site()});
@@ -91,7 +93,8 @@ TEST(ServerTest, ControllerReportedByOneDeviceNamesItForAnotherOfTheSameKind) {
       << after;
   EXPECT_NE(after.find("/tools/mass/Phison/"), std::string::npos);
   EXPECT_GE(server.server().store().ObservationCount(), 3);
-  EXPECT_EQ(server.server().metrics().ObservationsStored(), server.server().store().ObservationCount());
+  EXPECT_EQ(server.server().metrics().ObservationsStored(),
+            server.server().store().ObservationCount());
   // The serial never reaches the log in clear.
   EXPECT_EQ(server.Log().find("1111222233334444"), std::string::npos);
   EXPECT_EQ(server.Log().find("0701275CC1A3A618"), std::string::npos);
@@ -100,8 +103,8 @@ TEST(ServerTest, ControllerReportedByOneDeviceNamesItForAnotherOfTheSameKind) {
 TEST(ServerTest, EveryLinkOfTheDemoReportsOpensARealPage) {
   zentrova::testing::ScratchDir dir;
   RunningServer server(dir.path() / "data");
-  const std::string reports =
-      Zentrova({"--machine", ZENTROVA_SOURCE_DIR "/examples/demo-machine.json", "--site", server.Site()});
+  const std::string reports = Zentrova(
+      {"--machine", ZENTROVA_SOURCE_DIR "/examples/demo-machine.json", "--site", server.Site()});
   const std::string origin = "http://www.test.localhost:" + std::to_string(server.port());
   std::set<std::string> paths;
   const std::regex address("http://[a-z.]+localhost:[0-9]+(/[^ \r\n]*)");
@@ -123,8 +126,8 @@ TEST(ServerTest, EveryLinkOfTheDemoReportsOpensARealPage) {
     ASSERT_TRUE(response) << path;
     EXPECT_EQ(response->status, 200) << path;
   }
-  const auto report = client.Get(
-      "/ByReport.php?V=13FE&P=3600&DV=8.07&SN=X&PM=Flash_Disk&MP=200&VR=1.5.6.6");
+  const auto report =
+      client.Get("/ByReport.php?V=13FE&P=3600&DV=8.07&SN=X&PM=Flash_Disk&MP=200&VR=1.5.6.6");
   ASSERT_TRUE(report);
   EXPECT_EQ(report->status, 200);
 }
@@ -136,7 +139,8 @@ TEST(ServerTest, OperationsEndpointsBoundsAndRateLimit) {
   EXPECT_EQ(client.Get("/healthz")->status, 200);
   const auto metrics = client.Get("/metrics");
   ASSERT_TRUE(metrics);
-  EXPECT_NE(metrics->body.find("zentrova_service_request_duration_seconds_bucket"), std::string::npos);
+  EXPECT_NE(metrics->body.find("zentrova_service_request_duration_seconds_bucket"),
+            std::string::npos);
   EXPECT_NE(metrics->body.find("zentrova_service_observations_stored_total 0"), std::string::npos);
   EXPECT_EQ(client.Get(("/en/?" + std::string(3000, 'A')).c_str())->status, 414);
   EXPECT_EQ(client.Get("/en/?nothing")->status, 400);

@@ -30,8 +30,10 @@ std::optional<std::string> BinaryFolder() {
 }  // namespace
 
 std::optional<std::string> PostgresCluster::Missing() {
-  if (!BinaryFolder()) return "Debian's postgresql is not installed (no /usr/lib/postgresql/*/bin/initdb)";
-  if (::geteuid() == 0 && !::getpwnam(kPostgresUser)) return "no postgres user to run the cluster as";
+  if (!BinaryFolder())
+    return "Debian's postgresql is not installed (no /usr/lib/postgresql/*/bin/initdb)";
+  if (::geteuid() == 0 && !::getpwnam(kPostgresUser))
+    return "no postgres user to run the cluster as";
   return std::nullopt;
 }
 
@@ -70,8 +72,8 @@ int PostgresCluster::Run(const std::string& command) const {
 
 void PostgresCluster::Start() {
   if (running_) return;
-  const std::string options = "-k " + dir_.string() + " -c listen_addresses='' -p " +
-                              std::to_string(port_) + " -F";
+  const std::string options =
+      "-k " + dir_.string() + " -c listen_addresses='' -p " + std::to_string(port_) + " -F";
   if (Run("pg_ctl -D " + (dir_ / "data").string() + " -l " + (dir_ / "log").string() + " -o \"" +
           options + "\" -w start >/dev/null") != 0) {
     throw std::runtime_error("the PostgreSQL cluster did not start");
@@ -86,13 +88,14 @@ void PostgresCluster::Stop() {
 }
 
 std::string PostgresCluster::Url(const std::string& database) const {
-  return "postgresql://zentrova@/" + database + "?host=" + dir_.string() + "&port=" +
-         std::to_string(port_);
+  return "postgresql://zentrova@/" + database + "?host=" + dir_.string() +
+         "&port=" + std::to_string(port_);
 }
 
 std::string PostgresCluster::NewDatabase() {
   const std::string name = "test" + std::to_string(++databases_);
-  if (Run("createdb -h " + dir_.string() + " -p " + std::to_string(port_) + " -U zentrova " + name) != 0) {
+  if (Run("createdb -h " + dir_.string() + " -p " + std::to_string(port_) + " -U zentrova " +
+          name) != 0) {
     throw std::runtime_error("createdb failed");
   }
   return Url(name);

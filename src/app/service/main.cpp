@@ -2,10 +2,10 @@
 // Prints "listening on HOST:PORT" once it serves; SIGTERM or SIGINT stops it
 // after the answers in progress.
 
-#include <CLI/CLI.hpp>
 #include <pthread.h>
 #include <signal.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -34,7 +34,8 @@ bool ReadListen(const std::string& text, ServerOptions& options) {
   const std::size_t colon = text.rfind(':');
   if (colon == std::string::npos) return false;
   const std::string port = text.substr(colon + 1);
-  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) {
+  if (port.empty() || port.size() > 5 ||
+      port.find_first_not_of("0123456789") != std::string::npos) {
     return false;
   }
   const int value = std::stoi(port);

@@ -42,22 +42,26 @@ std::string Metrics::Text() const {
                          kBucketsSeconds[i], static_cast<long long>(buckets_[i].load()));
   }
   const long long count = latencyCount_.load();
-  text += core::Format("zentrova_service_request_duration_seconds_bucket{le=\"+Inf\"} %lld\n", count);
+  text +=
+      core::Format("zentrova_service_request_duration_seconds_bucket{le=\"+Inf\"} %lld\n", count);
   text += core::Format("zentrova_service_request_duration_seconds_sum %.6f\n",
                        static_cast<double>(latencyMicros_.load()) / 1e6);
   text += core::Format("zentrova_service_request_duration_seconds_count %lld\n", count);
   text +=
       "# HELP zentrova_service_observations_stored_total Observations stored and acknowledged.\n"
       "# TYPE zentrova_service_observations_stored_total counter\n"
-      "zentrova_service_observations_stored_total " + std::to_string(stored_.load()) + "\n";
+      "zentrova_service_observations_stored_total " +
+      std::to_string(stored_.load()) + "\n";
   text +=
       "# HELP zentrova_service_store_errors_total Requests the store could not serve.\n"
       "# TYPE zentrova_service_store_errors_total counter\n"
-      "zentrova_service_store_errors_total " + std::to_string(storeErrors_.load()) + "\n";
+      "zentrova_service_store_errors_total " +
+      std::to_string(storeErrors_.load()) + "\n";
   text +=
       "# HELP zentrova_service_rate_limited_total Requests refused by the per-client limit.\n"
       "# TYPE zentrova_service_rate_limited_total counter\n"
-      "zentrova_service_rate_limited_total " + std::to_string(rateLimited_.load()) + "\n";
+      "zentrova_service_rate_limited_total " +
+      std::to_string(rateLimited_.load()) + "\n";
   return text;
 }
 

@@ -28,7 +28,8 @@ bool IsHostCharacter(char c) {
 // "http://" + the Host header, when it is a plain host name.
 std::string Origin(const httplib::Request& request, const ServerOptions& options, int port) {
   std::string host = request.get_header_value("Host");
-  if (host.empty() || host.size() > 255 || !std::all_of(host.begin(), host.end(), IsHostCharacter)) {
+  if (host.empty() || host.size() > 255 ||
+      !std::all_of(host.begin(), host.end(), IsHostCharacter)) {
     host = options.host + ":" + std::to_string(port);
   }
   return "http://" + host;
@@ -67,8 +68,8 @@ Server::Server(const ServerOptions& options, std::ostream& accessLog)
   std::error_code error;
   std::filesystem::create_directories(options_.dataDir, error);
   if (error) {
-    throw std::runtime_error("cannot create the data directory " + options_.dataDir.string() + ": " +
-                             error.message());
+    throw std::runtime_error("cannot create the data directory " + options_.dataDir.string() +
+                             ": " + error.message());
   }
   hasher_.emplace(service::SerialHasher::FromDataDirectory(options_.dataDir));
   store_ = OpenStore(options_);
@@ -79,10 +80,11 @@ Server::Server(const ServerOptions& options, std::ostream& accessLog)
   };
   http_.set_payload_max_length(kMaxBodyLength);
   http_.set_keep_alive_max_count(1000);
-  http_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-    Handle(request, response);
-    return httplib::Server::HandlerResponse::Handled;
-  });
+  http_.set_pre_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) {
+        Handle(request, response);
+        return httplib::Server::HandlerResponse::Handled;
+      });
 }
 
 Server::~Server() {

@@ -94,7 +94,8 @@ pqxx::connection& PostgresStore::Connection() {
   try {
     auto connection = std::make_unique<pqxx::connection>(url_);
     Migrate(*connection);
-    for (const Prepared& statement : kStatements) connection->prepare(statement.name, statement.sql);
+    for (const Prepared& statement : kStatements)
+      connection->prepare(statement.name, statement.sql);
     connection_ = std::move(connection);
   } catch (const std::exception& e) {
     throw StoreUnavailable(e.what());
@@ -194,9 +195,8 @@ std::optional<Observation> PostgresStore::LatestFlash(const std::string& vid,
 }
 
 std::int64_t PostgresStore::ObservationCount() {
-  return Run([](pqxx::work& w) {
-    return w.exec_prepared("count_observations")[0][0].as<std::int64_t>();
-  });
+  return Run(
+      [](pqxx::work& w) { return w.exec_prepared("count_observations")[0][0].as<std::int64_t>(); });
 }
 
 std::int64_t PostgresStore::Purge(std::int64_t cutoff) {

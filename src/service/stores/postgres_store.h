@@ -5,14 +5,12 @@
 // the calls throw StoreUnavailable until the database answers again; the
 // store reconnects by itself on the next call.
 
-#include <pqxx/connection>
-
 #include <memory>
 #include <mutex>
+#include <pqxx/connection>
 #include <string>
 
 #include "service/observation_store.h"
-
 
 namespace zentrova::service {
 

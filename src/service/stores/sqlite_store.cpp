@@ -184,8 +184,8 @@ void SqliteStore::Migrate() {
     Execute("BEGIN IMMEDIATE");
     try {
       for (std::string_view sql : migration.statements) Execute(std::string(sql).c_str());
-      Statement record(db_,
-                       "INSERT INTO schema_migrations (version, applied_at) VALUES (?, strftime('%s'))");
+      Statement record(
+          db_, "INSERT INTO schema_migrations (version, applied_at) VALUES (?, strftime('%s'))");
       record.Int(1, migration.version);
       Run(record);
       Execute("COMMIT");
@@ -210,8 +210,9 @@ void SqliteStore::Record(const Observation& o) {
     insert.Bytes(15, o.capacity).Bytes(16, o.ssdFirmware).Bytes(17, o.programVersion);
     insert.Text(18, o.serialHash);
     Run(insert);
-    const std::string deviceKey =
-        o.serialHash.empty() ? "obs:" + std::to_string(sqlite3_last_insert_rowid(db_)) : o.serialHash;
+    const std::string deviceKey = o.serialHash.empty()
+                                      ? "obs:" + std::to_string(sqlite3_last_insert_rowid(db_))
+                                      : o.serialHash;
     if (!o.controllerVendor.empty() && !o.controllerModel.empty()) {
       Statement& upsert = Prepared(kUpsertController);
       upsert.Bytes(1, o.vid).Bytes(2, o.pid).Bytes(3, o.revision).Text(4, deviceKey);
@@ -256,8 +257,7 @@ std::vector<FlashIdCount> SqliteStore::FlashIds(const std::string& vid, const st
   return list;
 }
 
-std::optional<Observation> SqliteStore::LatestFlash(const std::string& vid,
-                                                    const std::string& pid,
+std::optional<Observation> SqliteStore::LatestFlash(const std::string& vid, const std::string& pid,
                                                     const std::string& serialHash) {
   std::lock_guard lock(mutex_);
   Statement& query = Prepared(kLatestFlash);
