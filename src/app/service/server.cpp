@@ -78,6 +78,12 @@ Server::Server(const ServerOptions& options, std::ostream& accessLog)
   http_.new_task_queue = [threads = options_.threads] {
     return new httplib::ThreadPool(static_cast<std::size_t>(threads));
   };
+  // SO_REUSEADDR only: with SO_REUSEPORT (the library's default) a second
+  // instance would share a port that is taken instead of refusing to start.
+  http_.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   http_.set_payload_max_length(kMaxBodyLength);
   http_.set_keep_alive_max_count(1000);
   http_.set_pre_routing_handler(
