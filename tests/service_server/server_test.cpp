@@ -153,6 +153,23 @@ TEST(ServerTest, OperationsEndpointsBoundsAndRateLimit) {
   EXPECT_EQ(server.server().store().ObservationCount(), 0);
 }
 
+TEST(EmbeddedServiceTest, WithoutASiteTheProgramAnswersItselfAndOfflineSendsNothing) {
+  const std::string machine = ZENTROVA_SOURCE_DIR "/tests/vm/machines/phison-flash.json";
+  const std::string embedded = Zentrova({"--machine", machine});
+  EXPECT_NE(embedded.find("Density per CE  : 64 Gbit (8 GiB)\nDies per CE     : 2"),
+            std::string::npos)
+      << embedded;
+  EXPECT_NE(embedded.find("Capacity check: "), std::string::npos);
+  EXPECT_NE(embedded.find("Version check   : Zentrova 1.5.6.6 is the latest version"),
+            std::string::npos);
+  EXPECT_EQ(embedded.find("Open Network"), std::string::npos);
+
+  const std::string offline = Zentrova({"--machine", machine, "--offline"});
+  EXPECT_NE(offline.find("(Open Network for more information)"), std::string::npos) << offline;
+  EXPECT_EQ(offline.find("Capacity check"), std::string::npos);
+  EXPECT_EQ(offline.find("Version check"), std::string::npos);
+}
+
 TEST(ServerTest, DataDirectoryThatCannotBeMadeStopsTheStart) {
   zentrova::testing::ScratchDir dir;
   std::ofstream(dir.File("file")) << "x";
