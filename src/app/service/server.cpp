@@ -84,6 +84,9 @@ Server::Server(const ServerOptions& options, std::ostream& accessLog)
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  // Answers are small: without TCP_NODELAY each one waits for the peer's
+  // delayed acknowledgement (tens of milliseconds).
+  http_.set_tcp_nodelay(true);
   http_.set_payload_max_length(kMaxBodyLength);
   http_.set_keep_alive_max_count(1000);
   http_.set_pre_routing_handler(
