@@ -25,6 +25,9 @@ int FuzzScan(const std::uint8_t* data, std::size_t size);
 // Report composition with arbitrary table texts and service answers.
 int FuzzReport(const std::uint8_t* data, std::size_t size);
 
+// The service's query parser and answer composition.
+int FuzzServiceQuery(const std::uint8_t* data, std::size_t size);
+
 // The target of a name ("machine_reader", "cascade", ...), or nullptr.
 Target FindTarget(std::string_view name);
 

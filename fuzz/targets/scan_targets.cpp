@@ -77,6 +77,7 @@ Target FindTarget(std::string_view name) {
   if (name == "usb_walk") return &FuzzUsbWalk;
   if (name == "scan") return &FuzzScan;
   if (name == "report") return &FuzzReport;
+  if (name == "service_query") return &FuzzServiceQuery;
   return nullptr;
 }
 

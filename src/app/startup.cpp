@@ -9,6 +9,7 @@
 #include "net/net_state.h"
 #include "net/site_address.h"
 #include "platform/web/curl_web.h"
+#include "service/embedded_web.h"
 #include "probes/program_images.h"
 
 namespace zentrova::app {
@@ -101,7 +102,13 @@ ParseOutcome ParseArguments(CLI::App& cli, const std::vector<std::string>& args)
   return outcome;
 }
 
-std::unique_ptr<platform::Web> MakeWeb() { return std::make_unique<platform::CurlWeb>(); }
+// A site given: the shared service over HTTP. Without one, the service
+// answers in-process from its shipped knowledge, and nothing leaves the
+// machine.
+std::unique_ptr<platform::Web> MakeWeb(const SharedOptions& options) {
+  if (options.site) return std::make_unique<platform::CurlWeb>();
+  return std::make_unique<service::EmbeddedWeb>();
+}
 
 Startup::Startup(const SharedOptions& options, platform::Files& files)
     : options_(options), files_(files) {
@@ -110,7 +117,7 @@ Startup::Startup(const SharedOptions& options, platform::Files& files)
   } else {
     system_ = OpenThisComputer();
   }
-  web_ = MakeWeb();
+  web_ = MakeWeb(options);
 }
 
 platform::Platform& Startup::machine() {

@@ -54,8 +54,9 @@ struct ParseOutcome {
 };
 ParseOutcome ParseArguments(CLI::App& cli, const std::vector<std::string>& args);
 
-// The web client of both programs.
-std::unique_ptr<platform::Web> MakeWeb();
+// The web client of both programs: the shared service of --site, or the
+// service in-process.
+std::unique_ptr<platform::Web> MakeWeb(const SharedOptions& options);
 
 // Everything a front end starts with. The machine is opened first; the
 // state is prepared once the front end has said what it says about the

@@ -1,0 +1,191 @@
+#include "app/service/server.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "service/stores/postgres_store.h"
+#include "service/stores/sqlite_store.h"
+
+namespace zentrova::service_server {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
+constexpr auto kPurgeInterval = std::chrono::hours(1);
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+bool IsHostCharacter(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' ||
+         c == '[' || c == ']';
+}
+
+// "http://" + the Host header, when it is a plain host name.
+std::string Origin(const httplib::Request& request, const ServerOptions& options, int port) {
+  std::string host = request.get_header_value("Host");
+  if (host.empty() || host.size() > 255 ||
+      !std::all_of(host.begin(), host.end(), IsHostCharacter)) {
+    host = options.host + ":" + std::to_string(port);
+  }
+  return "http://" + host;
+}
+
+std::string TimeText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<service::ObservationStore> OpenStore(const ServerOptions& options) {
+  const std::string& url = options.database;
+  if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
+    return std::make_unique<service::PostgresStore>(url);
+  }
+  std::string path = (options.dataDir / "observations.db").string();
+  if (url.starts_with("sqlite:")) {
+    path = url.substr(std::string_view("sqlite:").size());
+  } else if (!url.empty()) {
+    throw std::runtime_error("--database takes postgresql://... or sqlite:PATH (got " + url + ")");
+  }
+  return std::make_unique<service::SqliteStore>(path);
+}
+
+Server::Server(const ServerOptions& options, std::ostream& accessLog)
+    : options_(options),
+      accessLog_(accessLog),
+      knowledge_(service::LoadKnowledge(service::ShippedKnowledgeTexts())),
+      limiter_(options.ratePerSecond, options.rateBurst) {
+  std::error_code error;
+  std::filesystem::create_directories(options_.dataDir, error);
+  if (error) {
+    throw std::runtime_error("cannot create the data directory " + options_.dataDir.string() +
+                             ": " + error.message());
+  }
+  hasher_.emplace(service::SerialHasher::FromDataDirectory(options_.dataDir));
+  store_ = OpenStore(options_);
+  service_ = std::make_unique<service::Service>(knowledge_, store_.get(), &*hasher_, Now);
+
+  http_.new_task_queue = [threads = options_.threads] {
+    return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+  };
+  // SO_REUSEADDR only: with SO_REUSEPORT (the library's default) a second
+  // instance would share a port that is taken instead of refusing to start.
+  http_.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  // Answers are small: without TCP_NODELAY each one waits for the peer's
+  // delayed acknowledgement (tens of milliseconds).
+  http_.set_tcp_nodelay(true);
+  http_.set_payload_max_length(kMaxBodyLength);
+  http_.set_keep_alive_max_count(1000);
+  http_.set_pre_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) {
+        Handle(request, response);
+        return httplib::Server::HandlerResponse::Handled;
+      });
+}
+
+Server::~Server() {
+  Stop();
+  if (purger_.joinable()) purger_.join();
+}
+
+bool Server::Bind(std::string& error) {
+  if (options_.port == 0) {
+    port_ = http_.bind_to_any_port(options_.host);
+  } else if (http_.bind_to_port(options_.host, options_.port)) {
+    port_ = options_.port;
+  }
+  if (port_ <= 0) {
+    error = "cannot listen on " + options_.host + ":" + std::to_string(options_.port) +
+            " (address in use, not an address of this machine, or not allowed)";
+    return false;
+  }
+  return true;
+}
+
+void Server::Run() {
+  purger_ = std::thread([this] { PurgeLoop(); });
+  http_.listen_after_bind();
+}
+
+void Server::Stop() {
+  {
+    std::lock_guard lock(stopMutex_);
+    stopping_ = true;
+  }
+  stopped_.notify_all();
+  http_.stop();
+}
+
+void Server::PurgeLoop() {
+  std::unique_lock lock(stopMutex_);
+  while (!stopping_) {
+    lock.unlock();
+    try {
+      store_->Purge(Now() - static_cast<std::int64_t>(options_.retentionDays) * kSecondsPerDay);
+    } catch (const service::StoreUnavailable&) {
+      // Tried again at the next round.
+    }
+    lock.lock();
+    stopped_.wait_for(lock, kPurgeInterval, [this] { return stopping_; });
+  }
+}
+
+void Server::Handle(const httplib::Request& request, httplib::Response& response) {
+  const auto start = SteadyClock::now();
+  auto seconds = [&start] {
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
+  };
+  const std::string& target = request.target;
+  if (request.method != "GET" && request.method != "HEAD") {
+    response.status = 405;
+    response.set_content("Method not allowed\n", "text/plain");
+    metrics_.CountOther(seconds());
+  } else if (target.size() > kMaxTargetLength) {
+    response.status = 414;
+    response.set_content("Request target too long\n", "text/plain");
+    metrics_.CountOther(seconds());
+  } else if (!limiter_.Allow(request.remote_addr)) {
+    response.status = 429;
+    response.set_header("Retry-After", "1");
+    response.set_content("Too many requests\n", "text/plain");
+    metrics_.CountRateLimited();
+    metrics_.CountOther(seconds());
+  } else if (target == "/healthz") {
+    response.set_content("ok\n", "text/plain");
+    metrics_.CountOther(seconds());
+  } else if (target == "/metrics") {
+    response.set_content(metrics_.Text(), "text/plain; version=0.0.4");
+    metrics_.CountOther(seconds());
+  } else {
+    service::Response answer = service_->Handle(target, Origin(request, options_, port_));
+    response.status = answer.status;
+    response.set_content(std::move(answer.body), answer.contentType.c_str());
+    metrics_.Count(answer.kind, seconds(), answer.stored && answer.status == 200,
+                   answer.kind == service::RequestKind::kUnavailable);
+  }
+  Log(request, response.status, response.body.size(), seconds());
+}
+
+void Server::Log(const httplib::Request& request, int status, std::size_t bytes, double seconds) {
+  const std::string line = TimeText() + " " + request.method + " " +
+                           service_->LoggedTarget(request.target) + " " + std::to_string(status) +
+                           " " + std::to_string(bytes) + " " +
+                           std::to_string(static_cast<long long>(seconds * 1e6)) + "us\n";
+  std::lock_guard lock(logMutex_);
+  accessLog_ << line << std::flush;
+}
+
+}  // namespace zentrova::service_server

@@ -1,0 +1,70 @@
+#pragma once
+// The maker's web service as a function from a request target to a
+// response: the answers of the /en/ requests, the report page
+// /ByReport.php? and the pages the reports link to. The server and the
+// in-process service (EmbeddedWeb) both run it; only the server has a
+// store, so only the server keeps observations.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "service/knowledge.h"
+#include "service/observation_store.h"
+#include "service/serial_hash.h"
+
+namespace zentrova::service {
+
+// What kind of request a response answered, for metrics and the log.
+enum class RequestKind {
+  kVersion,
+  kIdentity,
+  kFlash,
+  kSsdQuery,
+  kSsdReport,
+  kReportPage,
+  kPage,
+  kBadRequest,
+  kNotFound,
+  kUnavailable,
+};
+inline constexpr std::size_t kRequestKindCount = 10;
+std::string_view RequestKindName(RequestKind kind);
+
+struct Response {
+  int status = 200;
+  std::string contentType = "text/plain";
+  std::string body;
+  RequestKind kind = RequestKind::kPage;
+  bool stored = false;  // an observation was stored for this request
+};
+
+using Clock = std::function<std::int64_t()>;  // seconds since the epoch
+
+class Service {
+ public:
+  // `store` and `hasher` may be null: nothing is then stored, and answers
+  // come from the shipped knowledge alone.
+  Service(const Knowledge& knowledge, ObservationStore* store, const SerialHasher* hasher,
+          Clock clock);
+
+  // `target` is the request target as it came (path and query, still
+  // percent-encoded); `origin` is "http://" + the host it was sent to.
+  Response Handle(std::string_view target, std::string_view origin) const;
+
+  // The target as the access log shows it: the serial number replaced by
+  // a prefix of its keyed hash; a query that cannot be read is not shown.
+  std::string LoggedTarget(std::string_view target) const;
+
+ private:
+  Response Answer(std::string_view query, std::string_view origin) const;
+  Response ReportPage(std::string_view query, std::string_view origin) const;
+
+  const Knowledge& knowledge_;
+  ObservationStore* store_;
+  const SerialHasher* hasher_;
+  Clock clock_;
+};
+
+}  // namespace zentrova::service

@@ -1,0 +1,211 @@
+#include "service/stores/postgres_store.h"
+
+#include <pqxx/pqxx>
+
+#include "service/stores/schema.h"
+
+namespace zentrova::service {
+
+namespace {
+
+// Any number, the same in every instance: migrations run one at a time.
+constexpr long long kMigrationLock = 0x5A454E54;
+
+struct Prepared {
+  const char* name;
+  const char* sql;
+};
+
+constexpr Prepared kStatements[] = {
+    {"insert_observation",
+     "INSERT INTO observations (kind, received_at, vid, pid, revision, vendor, product, max_power,"
+     " controller_vendor, controller_model, flash_id, flash_count1, flash_count2, align, capacity,"
+     " ssd_firmware, program_version, serial_hash) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9,"
+     " $10, $11, $12, $13, $14, $15, $16, $17, $18) RETURNING id"},
+    {"upsert_controller",
+     "INSERT INTO device_controllers (vid, pid, revision, device_key, controller_vendor,"
+     " controller_model, last_seen) VALUES ($1, $2, $3, $4, $5, $6, $7)"
+     " ON CONFLICT (vid, pid, revision, controller_vendor, controller_model, device_key)"
+     " DO UPDATE SET last_seen = GREATEST(device_controllers.last_seen, excluded.last_seen)"},
+    {"upsert_flash",
+     "INSERT INTO device_flash (vid, pid, flash_id, device_key, last_seen)"
+     " VALUES ($1, $2, $3, $4, $5) ON CONFLICT (vid, pid, flash_id, device_key)"
+     " DO UPDATE SET last_seen = GREATEST(device_flash.last_seen, excluded.last_seen)"},
+    {"controllers_of_revision",
+     "SELECT controller_vendor, controller_model, COUNT(*) AS n FROM device_controllers"
+     " WHERE vid = $1 AND pid = $2 AND revision = $3 GROUP BY controller_vendor, controller_model"
+     " ORDER BY n DESC, controller_vendor, controller_model LIMIT $4"},
+    {"controllers_of_any_revision",
+     "SELECT controller_vendor, controller_model, COUNT(*) AS n FROM device_controllers"
+     " WHERE vid = $1 AND pid = $2 GROUP BY controller_vendor, controller_model"
+     " ORDER BY n DESC, controller_vendor, controller_model LIMIT $3"},
+    {"flash_ids",
+     "SELECT flash_id, COUNT(*) AS n FROM device_flash WHERE vid = $1 AND pid = $2"
+     " GROUP BY flash_id ORDER BY n DESC, flash_id LIMIT $3"},
+    {"latest_flash",
+     "SELECT flash_id, flash_count1, flash_count2, capacity, received_at FROM observations"
+     " WHERE vid = $1 AND pid = $2 AND serial_hash = $3 AND kind = 'flash'"
+     " ORDER BY id DESC LIMIT 1"},
+    {"count_observations", "SELECT COUNT(*) FROM observations"},
+    {"purge_observations", "DELETE FROM observations WHERE received_at < $1"},
+    {"purge_controllers", "DELETE FROM device_controllers WHERE last_seen < $1"},
+    {"purge_flash", "DELETE FROM device_flash WHERE last_seen < $1"},
+};
+
+pqxx::binarystring Bytes(const std::string& text) { return pqxx::binarystring(text); }
+
+std::string FromBytes(const pqxx::field& field) { return pqxx::binarystring(field).str(); }
+
+void Migrate(pqxx::connection& connection) {
+  pqxx::work work(connection);
+  work.exec_params("SELECT pg_advisory_xact_lock($1)", kMigrationLock);
+  work.exec(
+      "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY,"
+      " applied_at BIGINT NOT NULL)");
+  for (const Migration& migration : PostgresMigrations()) {
+    const pqxx::result applied =
+        work.exec_params("SELECT 1 FROM schema_migrations WHERE version = $1", migration.version);
+    if (!applied.empty()) continue;
+    for (std::string_view sql : migration.statements) work.exec(std::string(sql));
+    work.exec_params(
+        "INSERT INTO schema_migrations (version, applied_at)"
+        " VALUES ($1, EXTRACT(EPOCH FROM now())::BIGINT)",
+        migration.version);
+  }
+  work.commit();
+}
+
+}  // namespace
+
+PostgresStore::PostgresStore(std::string url) : url_(std::move(url)) {
+  std::lock_guard lock(mutex_);
+  try {
+    Connection();
+  } catch (const StoreUnavailable& e) {
+    throw StoreUnavailable(std::string("cannot use the PostgreSQL database: ") + e.what());
+  }
+}
+
+PostgresStore::~PostgresStore() = default;
+
+pqxx::connection& PostgresStore::Connection() {
+  if (connection_ && connection_->is_open()) return *connection_;
+  connection_.reset();
+  try {
+    auto connection = std::make_unique<pqxx::connection>(url_);
+    Migrate(*connection);
+    for (const Prepared& statement : kStatements)
+      connection->prepare(statement.name, statement.sql);
+    connection_ = std::move(connection);
+  } catch (const std::exception& e) {
+    throw StoreUnavailable(e.what());
+  }
+  return *connection_;
+}
+
+// Runs `work` in one transaction; any database failure becomes
+// StoreUnavailable, and a broken connection is dropped so that the next
+// call connects again.
+template <typename Work>
+auto PostgresStore::Run(Work work) {
+  std::lock_guard lock(mutex_);
+  try {
+    pqxx::work transaction(Connection());
+    auto result = work(transaction);
+    transaction.commit();
+    return result;
+  } catch (const pqxx::broken_connection& e) {
+    connection_.reset();
+    throw StoreUnavailable(std::string("the database connection was lost: ") + e.what());
+  } catch (const pqxx::in_doubt_error& e) {
+    connection_.reset();
+    throw StoreUnavailable(std::string("the database connection was lost: ") + e.what());
+  } catch (const StoreUnavailable&) {
+    throw;
+  } catch (const std::exception& e) {
+    if (connection_ && !connection_->is_open()) connection_.reset();
+    throw StoreUnavailable(e.what());
+  }
+}
+
+void PostgresStore::Record(const Observation& o) {
+  Run([&](pqxx::work& w) {
+    const pqxx::result inserted = w.exec_prepared(
+        "insert_observation", o.kind, o.receivedAt, Bytes(o.vid), Bytes(o.pid), Bytes(o.revision),
+        Bytes(o.vendor), Bytes(o.product), Bytes(o.maxPower), Bytes(o.controllerVendor),
+        Bytes(o.controllerModel), Bytes(o.flashId), Bytes(o.flashCount1), Bytes(o.flashCount2),
+        Bytes(o.align), Bytes(o.capacity), Bytes(o.ssdFirmware), Bytes(o.programVersion),
+        o.serialHash);
+    const std::string deviceKey =
+        o.serialHash.empty() ? "obs:" + inserted[0][0].as<std::string>() : o.serialHash;
+    if (!o.controllerVendor.empty() && !o.controllerModel.empty()) {
+      w.exec_prepared("upsert_controller", Bytes(o.vid), Bytes(o.pid), Bytes(o.revision), deviceKey,
+                      Bytes(o.controllerVendor), Bytes(o.controllerModel), o.receivedAt);
+    }
+    if (!o.flashId.empty()) {
+      w.exec_prepared("upsert_flash", Bytes(o.vid), Bytes(o.pid), Bytes(o.flashId), deviceKey,
+                      o.receivedAt);
+    }
+    return 0;
+  });
+}
+
+std::vector<ControllerCount> PostgresStore::Controllers(const std::string& vid,
+                                                        const std::string& pid,
+                                                        const std::string& revision) {
+  return Run([&](pqxx::work& w) {
+    const pqxx::result rows =
+        revision.empty()
+            ? w.exec_prepared("controllers_of_any_revision", Bytes(vid), Bytes(pid), kMaxListed)
+            : w.exec_prepared("controllers_of_revision", Bytes(vid), Bytes(pid), Bytes(revision),
+                              kMaxListed);
+    std::vector<ControllerCount> list;
+    for (const auto& row : rows) {
+      list.push_back({FromBytes(row[0]), FromBytes(row[1]), row[2].as<std::int64_t>()});
+    }
+    return list;
+  });
+}
+
+std::vector<FlashIdCount> PostgresStore::FlashIds(const std::string& vid, const std::string& pid) {
+  return Run([&](pqxx::work& w) {
+    std::vector<FlashIdCount> list;
+    for (const auto& row : w.exec_prepared("flash_ids", Bytes(vid), Bytes(pid), kMaxListed)) {
+      list.push_back({FromBytes(row[0]), row[1].as<std::int64_t>()});
+    }
+    return list;
+  });
+}
+
+std::optional<Observation> PostgresStore::LatestFlash(const std::string& vid,
+                                                      const std::string& pid,
+                                                      const std::string& serialHash) {
+  return Run([&](pqxx::work& w) {
+    std::optional<Observation> found;
+    const pqxx::result rows = w.exec_prepared("latest_flash", Bytes(vid), Bytes(pid), serialHash);
+    if (!rows.empty()) {
+      found.emplace();
+      found->kind = "flash", found->vid = vid, found->pid = pid, found->serialHash = serialHash;
+      found->flashId = FromBytes(rows[0][0]), found->flashCount1 = FromBytes(rows[0][1]);
+      found->flashCount2 = FromBytes(rows[0][2]), found->capacity = FromBytes(rows[0][3]);
+      found->receivedAt = rows[0][4].as<std::int64_t>();
+    }
+    return found;
+  });
+}
+
+std::int64_t PostgresStore::ObservationCount() {
+  return Run(
+      [](pqxx::work& w) { return w.exec_prepared("count_observations")[0][0].as<std::int64_t>(); });
+}
+
+std::int64_t PostgresStore::Purge(std::int64_t cutoff) {
+  return Run([&](pqxx::work& w) {
+    const std::int64_t removed = w.exec_prepared("purge_observations", cutoff).affected_rows();
+    w.exec_prepared("purge_controllers", cutoff);
+    w.exec_prepared("purge_flash", cutoff);
+    return removed;
+  });
+}
+
+}  // namespace zentrova::service

@@ -1,0 +1,69 @@
+#include "service/stores/schema.h"
+
+#include <array>
+
+namespace zentrova::service {
+
+namespace {
+
+// Texts that a device reports (vendor, product, controller and flash texts)
+// are kept as bytes: they may be GBK or anything else.
+constexpr std::array<std::string_view, 7> kSqliteV1 = {
+    R"(CREATE TABLE observations (
+         id INTEGER PRIMARY KEY AUTOINCREMENT,
+         kind TEXT NOT NULL, received_at INTEGER NOT NULL,
+         vid BLOB NOT NULL, pid BLOB NOT NULL, revision BLOB NOT NULL,
+         vendor BLOB NOT NULL, product BLOB NOT NULL, max_power BLOB NOT NULL,
+         controller_vendor BLOB NOT NULL, controller_model BLOB NOT NULL,
+         flash_id BLOB NOT NULL, flash_count1 BLOB NOT NULL, flash_count2 BLOB NOT NULL,
+         align BLOB NOT NULL, capacity BLOB NOT NULL, ssd_firmware BLOB NOT NULL,
+         program_version BLOB NOT NULL, serial_hash TEXT NOT NULL))",
+    "CREATE INDEX observations_received ON observations (received_at)",
+    "CREATE INDEX observations_device ON observations (vid, pid, serial_hash)",
+    R"(CREATE TABLE device_controllers (
+         vid BLOB NOT NULL, pid BLOB NOT NULL, revision BLOB NOT NULL, device_key TEXT NOT NULL,
+         controller_vendor BLOB NOT NULL, controller_model BLOB NOT NULL,
+         last_seen INTEGER NOT NULL,
+         PRIMARY KEY (vid, pid, revision, controller_vendor, controller_model, device_key)))",
+    "CREATE INDEX device_controllers_seen ON device_controllers (last_seen)",
+    R"(CREATE TABLE device_flash (
+         vid BLOB NOT NULL, pid BLOB NOT NULL, flash_id BLOB NOT NULL, device_key TEXT NOT NULL,
+         last_seen INTEGER NOT NULL,
+         PRIMARY KEY (vid, pid, flash_id, device_key)))",
+    "CREATE INDEX device_flash_seen ON device_flash (last_seen)",
+};
+
+constexpr std::array<std::string_view, 7> kPostgresV1 = {
+    R"(CREATE TABLE observations (
+         id BIGSERIAL PRIMARY KEY,
+         kind TEXT NOT NULL, received_at BIGINT NOT NULL,
+         vid BYTEA NOT NULL, pid BYTEA NOT NULL, revision BYTEA NOT NULL,
+         vendor BYTEA NOT NULL, product BYTEA NOT NULL, max_power BYTEA NOT NULL,
+         controller_vendor BYTEA NOT NULL, controller_model BYTEA NOT NULL,
+         flash_id BYTEA NOT NULL, flash_count1 BYTEA NOT NULL, flash_count2 BYTEA NOT NULL,
+         align BYTEA NOT NULL, capacity BYTEA NOT NULL, ssd_firmware BYTEA NOT NULL,
+         program_version BYTEA NOT NULL, serial_hash TEXT NOT NULL))",
+    "CREATE INDEX observations_received ON observations (received_at)",
+    "CREATE INDEX observations_device ON observations (vid, pid, serial_hash)",
+    R"(CREATE TABLE device_controllers (
+         vid BYTEA NOT NULL, pid BYTEA NOT NULL, revision BYTEA NOT NULL, device_key TEXT NOT NULL,
+         controller_vendor BYTEA NOT NULL, controller_model BYTEA NOT NULL,
+         last_seen BIGINT NOT NULL,
+         PRIMARY KEY (vid, pid, revision, controller_vendor, controller_model, device_key)))",
+    "CREATE INDEX device_controllers_seen ON device_controllers (last_seen)",
+    R"(CREATE TABLE device_flash (
+         vid BYTEA NOT NULL, pid BYTEA NOT NULL, flash_id BYTEA NOT NULL, device_key TEXT NOT NULL,
+         last_seen BIGINT NOT NULL,
+         PRIMARY KEY (vid, pid, flash_id, device_key)))",
+    "CREATE INDEX device_flash_seen ON device_flash (last_seen)",
+};
+
+constexpr std::array<Migration, 1> kSqlite = {{{1, kSqliteV1}}};
+constexpr std::array<Migration, 1> kPostgres = {{{1, kPostgresV1}}};
+
+}  // namespace
+
+std::span<const Migration> SqliteMigrations() { return kSqlite; }
+std::span<const Migration> PostgresMigrations() { return kPostgres; }
+
+}  // namespace zentrova::service

@@ -1,0 +1,307 @@
+#include "service/stores/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include "service/stores/schema.h"
+
+namespace zentrova::service {
+
+namespace {
+
+enum StatementId {
+  kInsertObservation,
+  kUpsertController,
+  kUpsertFlash,
+  kControllersOfRevision,
+  kControllersOfAnyRevision,
+  kFlashIds,
+  kLatestFlash,
+  kCountObservations,
+  kPurgeObservations,
+  kPurgeControllers,
+  kPurgeFlash,
+  kBegin,
+  kCommit,
+  kRollback,
+  kStatementCount,
+};
+
+// In StatementId order.
+constexpr const char* kSql[kStatementCount] = {
+    "INSERT INTO observations (kind, received_at, vid, pid, revision, vendor, product, max_power,"
+    " controller_vendor, controller_model, flash_id, flash_count1, flash_count2, align, capacity,"
+    " ssd_firmware, program_version, serial_hash)"
+    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+    "INSERT INTO device_controllers (vid, pid, revision, device_key, controller_vendor,"
+    " controller_model, last_seen) VALUES (?, ?, ?, ?, ?, ?, ?)"
+    " ON CONFLICT DO UPDATE SET last_seen = excluded.last_seen",
+    "INSERT INTO device_flash (vid, pid, flash_id, device_key, last_seen) VALUES (?, ?, ?, ?, ?)"
+    " ON CONFLICT DO UPDATE SET last_seen = excluded.last_seen",
+    "SELECT controller_vendor, controller_model, COUNT(*) AS n FROM device_controllers"
+    " WHERE vid = ? AND pid = ? AND revision = ? GROUP BY controller_vendor, controller_model"
+    " ORDER BY n DESC, controller_vendor, controller_model LIMIT ?",
+    "SELECT controller_vendor, controller_model, COUNT(*) AS n FROM device_controllers"
+    " WHERE vid = ? AND pid = ? GROUP BY controller_vendor, controller_model"
+    " ORDER BY n DESC, controller_vendor, controller_model LIMIT ?",
+    "SELECT flash_id, COUNT(*) AS n FROM device_flash WHERE vid = ? AND pid = ?"
+    " GROUP BY flash_id ORDER BY n DESC, flash_id LIMIT ?",
+    "SELECT flash_id, flash_count1, flash_count2, capacity, received_at FROM observations"
+    " WHERE vid = ? AND pid = ? AND serial_hash = ? AND kind = 'flash'"
+    " ORDER BY id DESC LIMIT 1",
+    "SELECT COUNT(*) FROM observations",
+    "DELETE FROM observations WHERE received_at < ?",
+    "DELETE FROM device_controllers WHERE last_seen < ?",
+    "DELETE FROM device_flash WHERE last_seen < ?",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+};
+
+}  // namespace
+
+// One prepared statement; Reset() after every use.
+class SqliteStore::Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+      throw StoreUnavailable(std::string("cannot prepare a statement: ") + sqlite3_errmsg(db));
+    }
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& Bytes(int index, const std::string& value) {
+    Check(sqlite3_bind_blob(stmt_, index, value.data(), static_cast<int>(value.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& Text(int index, const std::string& value) {
+    Check(sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& Int(int index, std::int64_t value) {
+    Check(sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+  }
+  // True while a row is there.
+  bool Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    const std::string why = sqlite3_errmsg(db_);
+    Reset();
+    throw StoreUnavailable("the observation store failed: " + why);
+  }
+  std::string Column(int index) {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, index));
+    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)))
+                : std::string();
+  }
+  std::int64_t ColumnInt(int index) { return sqlite3_column_int64(stmt_, index); }
+  void Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+
+ private:
+  void Check(int rc) {
+    if (rc != SQLITE_OK) throw StoreUnavailable(std::string("cannot bind: ") + sqlite3_errmsg(db_));
+  }
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+namespace {
+
+// Runs a statement to its end and resets it.
+template <typename S>
+void Run(S& statement) {
+  while (statement.Step()) {
+  }
+  statement.Reset();
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::string& path) : path_(path) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw StoreUnavailable("cannot open the observation database " + path + ": " + why);
+  }
+  try {
+    sqlite3_busy_timeout(db_, 5000);
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+      throw StoreUnavailable("the file is read-only");
+    }
+    // A committed observation survives the end of the process; WAL keeps
+    // readers and the writer apart.
+    Execute("PRAGMA journal_mode = WAL");
+    Execute("PRAGMA synchronous = NORMAL");
+    Migrate();
+    for (const char* sql : kSql) statements_.push_back(std::make_unique<Statement>(db_, sql));
+  } catch (const StoreUnavailable& e) {
+    statements_.clear();
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw StoreUnavailable("cannot use the observation database " + path + ": " + e.what());
+  }
+}
+
+SqliteStore::~SqliteStore() {
+  statements_.clear();
+  if (db_) sqlite3_close(db_);
+}
+
+void SqliteStore::Execute(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string why = error ? error : sqlite3_errmsg(db_);
+    sqlite3_free(error);
+    throw StoreUnavailable(why);
+  }
+}
+
+int SqliteStore::SchemaVersion() {
+  std::lock_guard lock(mutex_);
+  Statement query(db_, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+  query.Step();
+  return static_cast<int>(query.ColumnInt(0));
+}
+
+void SqliteStore::Migrate() {
+  Execute(
+      "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY,"
+      " applied_at INTEGER NOT NULL)");
+  for (const Migration& migration : SqliteMigrations()) {
+    Statement applied(db_, "SELECT 1 FROM schema_migrations WHERE version = ?");
+    applied.Int(1, migration.version);
+    if (applied.Step()) continue;
+    Execute("BEGIN IMMEDIATE");
+    try {
+      for (std::string_view sql : migration.statements) Execute(std::string(sql).c_str());
+      Statement record(
+          db_, "INSERT INTO schema_migrations (version, applied_at) VALUES (?, strftime('%s'))");
+      record.Int(1, migration.version);
+      Run(record);
+      Execute("COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+}
+
+SqliteStore::Statement& SqliteStore::Prepared(int which) { return *statements_.at(which); }
+
+void SqliteStore::Record(const Observation& o) {
+  std::lock_guard lock(mutex_);
+  Run(Prepared(kBegin));
+  try {
+    Statement& insert = Prepared(kInsertObservation);
+    insert.Text(1, o.kind).Int(2, o.receivedAt).Bytes(3, o.vid).Bytes(4, o.pid);
+    insert.Bytes(5, o.revision).Bytes(6, o.vendor).Bytes(7, o.product).Bytes(8, o.maxPower);
+    insert.Bytes(9, o.controllerVendor).Bytes(10, o.controllerModel).Bytes(11, o.flashId);
+    insert.Bytes(12, o.flashCount1).Bytes(13, o.flashCount2).Bytes(14, o.align);
+    insert.Bytes(15, o.capacity).Bytes(16, o.ssdFirmware).Bytes(17, o.programVersion);
+    insert.Text(18, o.serialHash);
+    Run(insert);
+    const std::string deviceKey = o.serialHash.empty()
+                                      ? "obs:" + std::to_string(sqlite3_last_insert_rowid(db_))
+                                      : o.serialHash;
+    if (!o.controllerVendor.empty() && !o.controllerModel.empty()) {
+      Statement& upsert = Prepared(kUpsertController);
+      upsert.Bytes(1, o.vid).Bytes(2, o.pid).Bytes(3, o.revision).Text(4, deviceKey);
+      upsert.Bytes(5, o.controllerVendor).Bytes(6, o.controllerModel).Int(7, o.receivedAt);
+      Run(upsert);
+    }
+    if (!o.flashId.empty()) {
+      Statement& upsert = Prepared(kUpsertFlash);
+      upsert.Bytes(1, o.vid).Bytes(2, o.pid).Bytes(3, o.flashId).Text(4, deviceKey);
+      upsert.Int(5, o.receivedAt);
+      Run(upsert);
+    }
+    Run(Prepared(kCommit));
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+std::vector<ControllerCount> SqliteStore::Controllers(const std::string& vid,
+                                                      const std::string& pid,
+                                                      const std::string& revision) {
+  std::lock_guard lock(mutex_);
+  Statement& query =
+      Prepared(revision.empty() ? kControllersOfAnyRevision : kControllersOfRevision);
+  query.Bytes(1, vid).Bytes(2, pid);
+  if (!revision.empty()) query.Bytes(3, revision);
+  query.Int(revision.empty() ? 3 : 4, kMaxListed);
+  std::vector<ControllerCount> list;
+  while (query.Step()) list.push_back({query.Column(0), query.Column(1), query.ColumnInt(2)});
+  query.Reset();
+  return list;
+}
+
+std::vector<FlashIdCount> SqliteStore::FlashIds(const std::string& vid, const std::string& pid) {
+  std::lock_guard lock(mutex_);
+  Statement& query = Prepared(kFlashIds);
+  query.Bytes(1, vid).Bytes(2, pid).Int(3, kMaxListed);
+  std::vector<FlashIdCount> list;
+  while (query.Step()) list.push_back({query.Column(0), query.ColumnInt(1)});
+  query.Reset();
+  return list;
+}
+
+std::optional<Observation> SqliteStore::LatestFlash(const std::string& vid, const std::string& pid,
+                                                    const std::string& serialHash) {
+  std::lock_guard lock(mutex_);
+  Statement& query = Prepared(kLatestFlash);
+  query.Bytes(1, vid).Bytes(2, pid).Text(3, serialHash);
+  std::optional<Observation> found;
+  if (query.Step()) {
+    found.emplace();
+    found->kind = "flash", found->vid = vid, found->pid = pid, found->serialHash = serialHash;
+    found->flashId = query.Column(0), found->flashCount1 = query.Column(1);
+    found->flashCount2 = query.Column(2), found->capacity = query.Column(3);
+    found->receivedAt = query.ColumnInt(4);
+  }
+  query.Reset();
+  return found;
+}
+
+std::int64_t SqliteStore::ObservationCount() {
+  std::lock_guard lock(mutex_);
+  Statement& query = Prepared(kCountObservations);
+  query.Step();
+  const std::int64_t count = query.ColumnInt(0);
+  query.Reset();
+  return count;
+}
+
+std::int64_t SqliteStore::Purge(std::int64_t cutoff) {
+  std::lock_guard lock(mutex_);
+  Run(Prepared(kBegin));
+  try {
+    Statement& observations = Prepared(kPurgeObservations);
+    observations.Int(1, cutoff);
+    Run(observations);
+    const std::int64_t removed = sqlite3_changes(db_);
+    for (int which : {kPurgeControllers, kPurgeFlash}) {
+      Statement& purge = Prepared(which);
+      purge.Int(1, cutoff);
+      Run(purge);
+    }
+    Run(Prepared(kCommit));
+    return removed;
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+}  // namespace zentrova::service

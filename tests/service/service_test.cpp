@@ -1,0 +1,254 @@
+// The service end to end, without HTTP: requests built by the client's own
+// functions, answered from the shipped knowledge and a real SQLite store.
+
+#include "service/service.h"
+
+#include <gtest/gtest.h>
+
+#include "net/net_state.h"
+#include "net/query_texts.h"
+#include "platform/request_line.h"
+#include "service/stores/sqlite_store.h"
+#include "support/scratch_dir.h"
+
+namespace zentrova::service {
+namespace {
+
+constexpr std::string_view kSite = "http://www.test.localhost:8080/en/";
+constexpr std::string_view kOrigin = "http://zentrova.test.localhost:8080";
+
+std::string Target(const std::string& address) {
+  const std::string wire = platform::EncodeForRequestLine(address);
+  return wire.substr(wire.find("/", std::string_view("http://").size()));
+}
+
+core::Row Device(const std::string& serial) {
+  core::Row row{};
+  row[core::VidText] = "090C";
+  row[core::PidText] = "1000";
+  row[core::RevisionString] = "1100";
+  row[core::SerialNumber] = serial;
+  row[core::VendorString] = "Generic";
+  row[core::ProductString] = "USB DISK";
+  row[core::MaxPower] = "200";
+  return row;
+}
+
+// A store whose every call fails, as a database that is down.
+class DownStore : public ObservationStore {
+ public:
+  void Record(const Observation&) override { throw StoreUnavailable("down"); }
+  std::vector<ControllerCount> Controllers(const std::string&, const std::string&,
+                                           const std::string&) override {
+    throw StoreUnavailable("down");
+  }
+  std::vector<FlashIdCount> FlashIds(const std::string&, const std::string&) override {
+    throw StoreUnavailable("down");
+  }
+  std::optional<Observation> LatestFlash(const std::string&, const std::string&,
+                                         const std::string&) override {
+    throw StoreUnavailable("down");
+  }
+  std::int64_t ObservationCount() override { return 0; }
+  std::int64_t Purge(std::int64_t) override { return 0; }
+};
+
+class ServiceTest : public ::testing::Test {
+ protected:
+  Response Send(const std::string& address) { return service.Handle(Target(address), kOrigin); }
+
+  // A device whose probes named its controller reports it with its flash.
+  void ReportProbed(const std::string& serial, const std::string& vendor,
+                    const std::string& model) {
+    core::Row row = Device(serial);
+    row[core::ControllerVendor] = vendor;
+    row[core::ControllerModel] = model;
+    row[core::FlashId] = "98DE9482";
+    row[core::FlashCount1] = "1";
+    row[core::FlashCount2] = "1";
+    row[core::CapacityMb] = "65536";
+    const Response r = Send(net::FlashQueryAddress(net::IdentityQueryAddress(row, kSite), row));
+    ASSERT_EQ(r.status, 200) << r.body;
+  }
+
+  zentrova::testing::ScratchDir dir;
+  Knowledge knowledge = LoadKnowledge(ShippedKnowledgeTexts());
+  SqliteStore store{dir.File("observations.db")};
+  SerialHasher hasher = SerialHasher::FromDataDirectory(dir.path());
+  Service service{knowledge, &store, &hasher, [] { return std::int64_t{1700000000}; }};
+};
+
+TEST_F(ServiceTest, IdentityAnswerNamesTheControllersReportedForTheVidAndPid) {
+  const std::string unknown = Send(net::IdentityQueryAddress(Device("B1"), kSite)).body;
+  EXPECT_EQ(unknown.find("Controller      : not known"), 0u) << unknown;
+  EXPECT_EQ(unknown.find("Tools"), std::string::npos);
+
+  ReportProbed("A1", "SMI", "SM3257AA");
+  ReportProbed("A2", "SMI", "SM3257AA");
+  ReportProbed("A3", "Phison", "PS2251-07");
+  const Response known = Send(net::IdentityQueryAddress(Device("B1"), kSite));
+  EXPECT_EQ(known.body,
+            "Controller      : SMI#Controller model: SM3257AA#"
+            "Reported by     : 2 of 3 devices with VID 090C and PID 1000#"
+            "Also reported   : Phison PS2251-07 (1)##"
+            "Tools           : http://zentrova.test.localhost:8080/tools/mass/SMI/");
+
+  // A client that knows the vendor only finds it at index 1 or more.
+  core::Row vendorOnly = Device("B2");
+  vendorOnly[core::ControllerVendor] = "SMI";
+  const std::string answer = Send(net::IdentityQueryAddress(vendorOnly, kSite)).body;
+  EXPECT_GE(answer.find("SMI"), 1u);
+  EXPECT_NE(answer.find("SMI"), std::string::npos);
+}
+
+TEST_F(ServiceTest, ReportedTextsCannotAddLinesToAnotherDevicesAnswer) {
+  ReportProbed("A1", "Evil#Line@Tools", "X\r\nY");
+  const std::string answer = Send(net::IdentityQueryAddress(Device("B1"), kSite)).body;
+  EXPECT_EQ(answer.find("Controller      : EvilLinetools#Controller model: XY#"), 0u) << answer;
+  EXPECT_EQ(answer.find("Tools"), answer.rfind("Tools"));
+}
+
+TEST_F(ServiceTest, FlashAnswerCarriesTheConventionsAndTheCapacityCheck) {
+  core::Row row = Device("A1");
+  row[core::ControllerVendor] = "SMI";
+  row[core::ControllerModel] = "SM3257AA";
+  row[core::FlashId] = "98DE9482";
+  row[core::FlashCount1] = "1";
+  row[core::FlashCount2] = "1";
+  row[core::CapacityMb] = "65536";
+  const std::string answer =
+      Send(net::FlashQueryAddress(net::IdentityQueryAddress(row, kSite), row)).body;
+  EXPECT_EQ(answer,
+            "Toshiba       Type:MLC  @Flash ID        : 98DE9482@"
+            "Density per CE  : 64 Gbit (8 GiB)@Dies per CE     : 1@Cell type       : MLC@"
+            "Page size       : unknown@Block size      : unknown@"
+            "Capacity check: the flash holds about 8 GB, the device claims 64 GB: likely a fake "
+            "capacity#");
+}
+
+TEST_F(ServiceTest, VersionAndSsdAnswers) {
+  const std::string site = "http://zentrova.test.localhost:8080/en/";
+  const std::string same = Send(net::VersionCheckAddress(site)).body;
+  EXPECT_NE(same.find('#'), std::string::npos);
+  EXPECT_EQ(same.find("update now"), std::string::npos);
+  const std::string older = service.Handle("/en/?CKV=1&Ver=1.5.0.1", kOrigin).body;
+  EXPECT_NE(older.find("update now"), std::string::npos) << older;
+
+  core::Row ssd{};
+  ssd[core::FriendlyName] = "OCZ-VERTEX3";
+  EXPECT_EQ(Send(net::SsdQueryAddress(site, net::SsdQueryTemplate(ssd))).body,
+            "Controller      : SandForce#Controller model: SF-2281");
+  ssd[core::FriendlyName] = "NO SUCH DISK";
+  EXPECT_EQ(Send(net::SsdQueryAddress(site, net::SsdQueryTemplate(ssd))).body.find('#'),
+            std::string::npos);
+}
+
+TEST_F(ServiceTest, UnreadableRequestGets400AndStoresNothing) {
+  for (const std::string target :
+       {"/en/?VID=1", "/en/?hello", "/en/?CKV=7&Ver=1", "/en/?", "/ByReport.php?V=1"}) {
+    const Response r = service.Handle(target, kOrigin);
+    EXPECT_EQ(r.status, 400) << target;
+    EXPECT_EQ(r.body.find("Bad request: "), 0u) << target;
+    EXPECT_EQ(r.kind, RequestKind::kBadRequest);
+  }
+  EXPECT_EQ(store.ObservationCount(), 0);
+}
+
+TEST_F(ServiceTest, StoreThatIsDownGives503) {
+  DownStore down;
+  Service failing{knowledge, &down, &hasher, [] { return std::int64_t{0}; }};
+  EXPECT_EQ(failing.Handle(Target(net::IdentityQueryAddress(Device("A"), kSite)), kOrigin).status,
+            503);
+  EXPECT_EQ(failing.Handle("/en/?CKV=1&Ver=1.5.6.6", kOrigin).status, 200);
+}
+
+TEST_F(ServiceTest, ReportPageShowsWhatIsKnownWithEveryValueEscaped) {
+  ReportProbed("A1", "SMI", "SM3257AA");
+  ReportProbed("A2", "<script>alert(1)</script>", "M");
+  core::Row row = Device("A1");
+  const Response page = service.Handle(
+      Target("http://zentrova.x/ByReport.php?" + net::ShortIdentityQuery(row)), kOrigin);
+  ASSERT_EQ(page.status, 200);
+  EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
+  EXPECT_EQ(page.body.find("<script>"), std::string::npos);
+  EXPECT_NE(page.body.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+  EXPECT_NE(page.body.find("<svg"), std::string::npos);
+  EXPECT_NE(page.body.find("likely a fake capacity"), std::string::npos);
+  EXPECT_NE(page.body.find("/tools/mass/SMI/"), std::string::npos);
+}
+
+TEST_F(ServiceTest, EveryPageTheReportsLinkToExists) {
+  for (const std::string path : {"/",
+                                 "/?Zentrova",
+                                 "/tools/mass/",
+                                 "/tools/mass/Phison/",
+                                 "/tools/mass/SMI/",
+                                 "/tools/mass/USBest/",
+                                 "/tools/mass/SSS/",
+                                 "/tools/mass/UMPTool/",
+                                 "/tools/mass/Innostor/",
+                                 "/tools/mass/Skymedi/",
+                                 "/tools/mass/dm/",
+                                 "/tools/mass/Alcor/",
+                                 "/tools/mass/Micov/",
+                                 "/tools/mass/iCreate/",
+                                 "/ssd/",
+                                 "/zentrova_en.exe",
+                                 "/forum-31-1.html",
+                                 "/t/4k%E5%AF%B9%E9%BD%90/",
+                                 "/t/SMART/",
+                                 "/t/trim/",
+                                 "/t/ncq/",
+                                 "/t/apm/",
+                                 "/t/aam/",
+                                 "/t/48%E4%BD%8D%E5%AF%BB%E5%9D%80/",
+                                 "/technology/mass/AlcorMP_AU_FC_SC.html",
+                                 "/tools/others/duiqi.html"}) {
+    EXPECT_EQ(service.Handle(path, kOrigin).status, 200) << path;
+  }
+  EXPECT_EQ(service.Handle("/tools/mass/Nothing/", kOrigin).status, 404);
+}
+
+TEST_F(ServiceTest, AccessLogShowsTheSerialOnlyAsAHash) {
+  core::Row row = Device("SECRET++SERIAL");
+  const std::string logged = service.LoggedTarget(Target(net::IdentityQueryAddress(row, kSite)));
+  EXPECT_EQ(logged.find("SECRET"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("SERIAL"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("SN=h:" + hasher.Hash("SECRET&SERIAL").substr(0, 16)), std::string::npos);
+  EXPECT_EQ(service.LoggedTarget("/en/?SN=SECRET"), "/en/?<unreadable query of 9 bytes>");
+}
+
+TEST(SerialHashTest, SecretIsMadeOnceReadableByTheOwnerOnly) {
+  zentrova::testing::ScratchDir dir;
+  const std::string first = SerialHasher::FromDataDirectory(dir.path()).Hash("ABC");
+  EXPECT_EQ(
+      std::filesystem::status(dir.path() / "secret").permissions() & std::filesystem::perms::all,
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(SerialHasher::FromDataDirectory(dir.path()).Hash("ABC"), first);
+  EXPECT_EQ(first.size(), 64u);
+  EXPECT_EQ(SerialHasher::FromDataDirectory(dir.path()).Hash(""), "");
+  zentrova::testing::ScratchDir other;
+  EXPECT_NE(SerialHasher::FromDataDirectory(other.path()).Hash("ABC"), first);
+}
+
+TEST(KnowledgeTest, ShippedDataAgreesWithTheProgram) {
+  const Knowledge k = LoadKnowledge(ShippedKnowledgeTexts());
+  EXPECT_EQ(k.version.current, net::kProgramVersion);
+  EXPECT_EQ(k.families.size(), 13u);
+  EXPECT_EQ(FamiliesOf(k, "(unknown)", "DM8261")[0]->page, "dm");
+  EXPECT_EQ(FamiliesOf(k, "ITE", "IT1167")[0]->page, "USBest");
+}
+
+TEST(KnowledgeTest, BrokenDataFileIsNamed) {
+  KnowledgeTexts texts = ShippedKnowledgeTexts();
+  texts.tools = "{\"families\": [{\"name\": 1}]}";
+  try {
+    LoadKnowledge(texts);
+    FAIL() << "no error";
+  } catch (const KnowledgeError& e) {
+    EXPECT_NE(std::string(e.what()).find("data/service/tools.json"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace zentrova::service

@@ -1,0 +1,188 @@
+// zentrova-service over real HTTP on loopback, with the program itself as
+// the client.
+
+#include "app/service/server.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "app/run.h"
+#include "support/scratch_dir.h"
+
+namespace zentrova::service_server {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A server in this process, serving from a fresh data directory.
+class RunningServer {
+ public:
+  explicit RunningServer(const std::filesystem::path& data, double ratePerSecond = 0) {
+    ServerOptions options;
+    options.port = 0;
+    options.dataDir = data;
+    options.ratePerSecond = ratePerSecond;
+    options.rateBurst = ratePerSecond;
+    server_ = std::make_unique<Server>(options, log_);
+    std::string error;
+    if (!server_->Bind(error)) throw std::runtime_error(error);
+    thread_ = std::thread([this] { server_->Run(); });
+  }
+  ~RunningServer() {
+    server_->Stop();
+    thread_.join();
+  }
+  int port() const { return server_->port(); }
+  std::string Site() const { return "http://www.test.localhost:" + std::to_string(port()) + "/"; }
+  Server& server() { return *server_; }
+  std::string Log() const { return log_.str(); }
+
+ private:
+  std::ostringstream log_;
+  std::unique_ptr<Server> server_;
+  std::thread thread_;
+};
+
+std::string Zentrova(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int code = app::RunZentrova(args, out, err);
+  EXPECT_EQ(code, 0) << err.str();
+  return out.str();
+}
+
+// The Phison disk of the VM machine with its serial changed and no answer
+// to any vendor command: the probes cannot name its controller.
+std::string UnprobedTwin(const zentrova::testing::ScratchDir& dir) {
+  nlohmann::json machine =
+      nlohmann::json::parse(ReadFile(ZENTROVA_SOURCE_DIR "/tests/vm/machines/phison-flash.json"));
+  machine["devices"]["phison-disk"]["scsi"] = nlohmann::json::array();
+  std::string text = machine.dump();
+  text = std::regex_replace(text, std::regex("0701275CC1A3A618", std::regex::icase),
+                            "1111222233334444");
+  const std::string path = dir.File("twin.json");
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(ServerTest, ControllerReportedByOneDeviceNamesItForAnotherOfTheSameKind) {
+  zentrova::testing::ScratchDir dir;
+  RunningServer server(dir.path() / "data");
+  const std::string twin = UnprobedTwin(dir);
+
+  const std::string before = Zentrova({"--machine", twin, "--site", server.Site()});
+  EXPECT_NE(before.find("Controller      : not known"), std::string::npos) << before;
+
+  const std::string probed =
+      Zentrova({"--machine", ZENTROVA_SOURCE_DIR "/tests/vm/machines/phison-flash.json", "--site",
+                server.Site()});
+  EXPECT_NE(probed.find("Controller      : Phison"), std::string::npos) << probed;
+
+  const std::string after = Zentrova({"--machine", twin, "--site", server.Site()});
+  EXPECT_NE(after.find("Controller      : Phison\nController model: PS2251"), std::string::npos)
+      << after;
+  EXPECT_NE(after.find("Reported by     : 1 of 1 devices with VID 13FE and PID 3600"),
+            std::string::npos)
+      << after;
+  EXPECT_NE(after.find("/tools/mass/Phison/"), std::string::npos);
+  EXPECT_GE(server.server().store().ObservationCount(), 3);
+  EXPECT_EQ(server.server().metrics().ObservationsStored(),
+            server.server().store().ObservationCount());
+  // The serial never reaches the log in clear.
+  EXPECT_EQ(server.Log().find("1111222233334444"), std::string::npos);
+  EXPECT_EQ(server.Log().find("0701275CC1A3A618"), std::string::npos);
+}
+
+TEST(ServerTest, EveryLinkOfTheDemoReportsOpensARealPage) {
+  zentrova::testing::ScratchDir dir;
+  RunningServer server(dir.path() / "data");
+  const std::string reports = Zentrova(
+      {"--machine", ZENTROVA_SOURCE_DIR "/examples/demo-machine.json", "--site", server.Site()});
+  const std::string origin = "http://www.test.localhost:" + std::to_string(server.port());
+  std::set<std::string> paths;
+  const std::regex address("http://[a-z.]+localhost:[0-9]+(/[^ \r\n]*)");
+  for (auto it = std::sregex_iterator(reports.begin(), reports.end(), address);
+       it != std::sregex_iterator(); ++it) {
+    paths.insert((*it)[1]);
+  }
+  // The keyword links of the reports and the labels of the dialog.
+  for (const std::string path :
+       {"/t/4k%E5%AF%B9%E9%BD%90/", "/technology/mass/AlcorMP_AU_FC_SC.html", "/t/SMART/",
+        "/t/trim/", "/t/ncq/", "/t/apm/", "/t/aam/", "/t/48%E4%BD%8D%E5%AF%BB%E5%9D%80/",
+        "/zentrova_en.exe", "/?Zentrova", "/tools/others/duiqi.html", "/forum-31-1.html"}) {
+    paths.insert(path);
+  }
+  EXPECT_GE(paths.size(), 20u);
+  httplib::Client client("127.0.0.1", server.port());
+  for (const std::string& path : paths) {
+    const auto response = client.Get(path.c_str());
+    ASSERT_TRUE(response) << path;
+    EXPECT_EQ(response->status, 200) << path;
+  }
+  const auto report =
+      client.Get("/ByReport.php?V=13FE&P=3600&DV=8.07&SN=X&PM=Flash_Disk&MP=200&VR=1.5.6.6");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->status, 200);
+}
+
+TEST(ServerTest, OperationsEndpointsBoundsAndRateLimit) {
+  zentrova::testing::ScratchDir dir;
+  RunningServer server(dir.path() / "data", 5);
+  httplib::Client client("127.0.0.1", server.port());
+  EXPECT_EQ(client.Get("/healthz")->status, 200);
+  const auto metrics = client.Get("/metrics");
+  ASSERT_TRUE(metrics);
+  EXPECT_NE(metrics->body.find("zentrova_service_request_duration_seconds_bucket"),
+            std::string::npos);
+  EXPECT_NE(metrics->body.find("zentrova_service_observations_stored_total 0"), std::string::npos);
+  EXPECT_EQ(client.Get(("/en/?" + std::string(3000, 'A')).c_str())->status, 414);
+  EXPECT_EQ(client.Get("/en/?nothing")->status, 400);
+  int limited = 0;
+  for (int i = 0; i < 20; ++i) {
+    const auto response = client.Get("/en/?CKV=1&Ver=1.5.6.6");
+    if (response && response->status == 429) ++limited;
+  }
+  EXPECT_GT(limited, 0);
+  EXPECT_EQ(server.server().store().ObservationCount(), 0);
+}
+
+TEST(EmbeddedServiceTest, WithoutASiteTheProgramAnswersItselfAndOfflineSendsNothing) {
+  const std::string machine = ZENTROVA_SOURCE_DIR "/tests/vm/machines/phison-flash.json";
+  const std::string embedded = Zentrova({"--machine", machine});
+  EXPECT_NE(embedded.find("Density per CE  : 64 Gbit (8 GiB)\nDies per CE     : 2"),
+            std::string::npos)
+      << embedded;
+  EXPECT_NE(embedded.find("Capacity check: "), std::string::npos);
+  EXPECT_NE(embedded.find("Version check   : Zentrova 1.5.6.6 is the latest version"),
+            std::string::npos);
+  EXPECT_EQ(embedded.find("Open Network"), std::string::npos);
+
+  const std::string offline = Zentrova({"--machine", machine, "--offline"});
+  EXPECT_NE(offline.find("(Open Network for more information)"), std::string::npos) << offline;
+  EXPECT_EQ(offline.find("Capacity check"), std::string::npos);
+  EXPECT_EQ(offline.find("Version check"), std::string::npos);
+}
+
+TEST(ServerTest, DataDirectoryThatCannotBeMadeStopsTheStart) {
+  zentrova::testing::ScratchDir dir;
+  std::ofstream(dir.File("file")) << "x";
+  ServerOptions options;
+  options.dataDir = dir.path() / "file" / "data";
+  std::ostringstream log;
+  try {
+    Server server(options, log);
+    FAIL() << "started";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("data directory"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace zentrova::service_server
