@@ -1,6 +1,6 @@
 #include "service/embedded_web.h"
 
-#include "platform/request_line.h"
+#include "platform/web/request_line.h"
 
 namespace zentrova::service {
 

@@ -8,7 +8,7 @@
 
 #include "net/net_state.h"
 #include "net/query_texts.h"
-#include "platform/request_line.h"
+#include "platform/web/request_line.h"
 
 namespace zentrova::service {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "net/net_state.h"
 #include "net/query_texts.h"
-#include "platform/request_line.h"
+#include "platform/web/request_line.h"
 #include "service/stores/sqlite_store.h"
 #include "support/scratch_dir.h"
 

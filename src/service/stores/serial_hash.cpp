@@ -1,4 +1,4 @@
-#include "service/serial_hash.h"
+#include "service/stores/serial_hash.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
