@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <set>
 
-#include "platform/byte_order.h"
 #include "platform/capture/machine_writer.h"
 #include "platform/hex_text.h"
 #include "platform/sim/machine_model.h"
 #include "platform/sim/text.h"
 #include "platform/usb_descriptor_layout.h"
+#include "platform/usb_device_descriptor.h"
 
 namespace zentrova::platform::capture {
 
@@ -27,20 +27,20 @@ std::string Hex16(std::uint16_t value) {
   return text;
 }
 
-Json DeviceDescriptorJson(std::span<const std::uint8_t> d) {
-  namespace f = ud::device;
-  return Json{{"bcdUSB", Hex16(ReadLe16(d, f::kBcdUsb))},
-              {"bDeviceClass", d[f::kDeviceClass]},
-              {"bDeviceSubClass", d[f::kDeviceSubClass]},
-              {"bDeviceProtocol", d[f::kDeviceProtocol]},
-              {"bMaxPacketSize0", d[f::kMaxPacketSize0]},
-              {"idVendor", Hex16(ReadLe16(d, f::kIdVendor))},
-              {"idProduct", Hex16(ReadLe16(d, f::kIdProduct))},
-              {"bcdDevice", Hex16(ReadLe16(d, f::kBcdDevice))},
-              {"iManufacturer", d[f::kIManufacturer]},
-              {"iProduct", d[f::kIProduct]},
-              {"iSerialNumber", d[f::kISerialNumber]},
-              {"bNumConfigurations", d[f::kNumConfigurations]}};
+Json DeviceDescriptorJson(std::span<const std::uint8_t> bytes) {
+  const DeviceDescriptorFields d = ParseDeviceDescriptor(bytes);
+  return Json{{"bcdUSB", Hex16(d.bcdUSB)},
+              {"bDeviceClass", d.bDeviceClass},
+              {"bDeviceSubClass", d.bDeviceSubClass},
+              {"bDeviceProtocol", d.bDeviceProtocol},
+              {"bMaxPacketSize0", d.bMaxPacketSize0},
+              {"idVendor", Hex16(d.idVendor)},
+              {"idProduct", Hex16(d.idProduct)},
+              {"bcdDevice", Hex16(d.bcdDevice)},
+              {"iManufacturer", d.iManufacturer},
+              {"iProduct", d.iProduct},
+              {"iSerialNumber", d.iSerialNumber},
+              {"bNumConfigurations", d.bNumConfigurations}};
 }
 
 Json UsbDeviceJson(const CapturedPort& port) {
