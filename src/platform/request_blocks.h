@@ -69,6 +69,10 @@ inline constexpr std::uint8_t kDataOut = 0;
 inline constexpr std::uint8_t kDataInDirection = 1;
 inline constexpr std::uint8_t kNoData = 2;
 
+// ScsiStatus values.
+inline constexpr std::uint8_t kStatusGood = 0x00;
+inline constexpr std::uint8_t kStatusCheckCondition = 0x02;
+
 // The CDB lengths a request may carry.
 constexpr bool IsValidCdbLength(std::size_t n) {
   return n == 1 || n == 6 || n == 8 || n == 9 || n == 10 || n == 12 || n == 16;
@@ -108,7 +112,12 @@ inline constexpr std::uint16_t kFlagDataOut = 4;
 inline constexpr std::uint16_t kFlag48Bit = 0x08;
 inline constexpr std::uint16_t kFlagUseDma = 0x10;
 // Status register bits returned in the command byte.
-inline constexpr std::uint8_t kStatusError = 0x01;
+inline constexpr std::uint8_t kStatusError = 0x01;         // ERR
+inline constexpr std::uint8_t kStatusSeekComplete = 0x10;  // DSC
+inline constexpr std::uint8_t kStatusReady = 0x40;         // DRDY
+// Error register bits returned in the features byte.
+inline constexpr std::uint8_t kErrorAbort = 0x04;  // ABRT
+
 }  // namespace ata_block
 
 }  // namespace zentrova::platform

@@ -46,6 +46,15 @@ std::optional<Direction> AtaRequestFields::direction() const {
   return in ? Direction::kIn : out ? Direction::kOut : Direction::kNone;
 }
 
+RequestSummary Summarize(const ScsiRequestFields& r) {
+  const auto cdb = r.cdb();
+  return {{cdb.begin(), cdb.end()}, r.direction(), r.transferLength, r.timeoutSeconds};
+}
+
+RequestSummary Summarize(const AtaRequestFields& r) {
+  return {{r.current.begin(), r.current.end()}, r.direction(), r.transferLength, r.timeoutSeconds};
+}
+
 std::uint8_t DataInOf(Direction direction) {
   switch (direction) {
     case Direction::kIn:

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/direction.h"
 #include "platform/request_blocks.h"
@@ -52,6 +53,17 @@ struct AtaRequestFields {
 
   bool operator==(const AtaRequestFields&) const = default;
 };
+
+// What a trace keeps of a request, whichever block it came in.
+struct RequestSummary {
+  std::vector<std::uint8_t> command;  // SCSI: the CDB's first CdbLength bytes; ATA: the task file
+  std::optional<Direction> direction;
+  std::uint32_t transferLength = 0;
+  std::uint32_t timeoutSeconds = 0;
+};
+
+RequestSummary Summarize(const ScsiRequestFields& request);
+RequestSummary Summarize(const AtaRequestFields& request);
 
 // The DataIn byte and the AtaFlags direction bits of a direction.
 std::uint8_t DataInOf(Direction direction);

@@ -5,21 +5,7 @@
 namespace zentrova::usb {
 
 namespace ud = platform::usb_descriptor;
-using platform::ByteOr0;
 using platform::ReadLe16Or0;
-
-DeviceDescriptor ParseDeviceDescriptor(Bytes b) {
-  namespace dd = ud::device;
-  return DeviceDescriptor{
-      .bcdUsb = ReadLe16Or0(b, dd::kBcdUsb),
-      .idVendor = ReadLe16Or0(b, dd::kIdVendor),
-      .idProduct = ReadLe16Or0(b, dd::kIdProduct),
-      .bcdDevice = ReadLe16Or0(b, dd::kBcdDevice),
-      .iManufacturer = ByteOr0(b, dd::kIManufacturer),
-      .iProduct = ByteOr0(b, dd::kIProduct),
-      .iSerialNumber = ByteOr0(b, dd::kISerialNumber),
-  };
-}
 
 std::uint16_t FirstLanguage(Bytes stringDescriptor0) {
   return ReadLe16Or0(stringDescriptor0, ud::kFirstLanguage);

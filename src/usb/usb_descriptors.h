@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/usb_descriptor_layout.h"
+#include "platform/usb_device_descriptor.h"
 
 namespace zentrova::usb {
 
@@ -20,17 +21,9 @@ using Bytes = std::span<const std::uint8_t>;
 // Only the first 50 code units of a string are taken.
 inline constexpr std::size_t kMaxStringTextBytes = 100;
 
-struct DeviceDescriptor {
-  std::uint16_t bcdUsb = 0;
-  std::uint16_t idVendor = 0;
-  std::uint16_t idProduct = 0;
-  std::uint16_t bcdDevice = 0;
-  std::uint8_t iManufacturer = 0;
-  std::uint8_t iProduct = 0;
-  std::uint8_t iSerialNumber = 0;
-};
-
-DeviceDescriptor ParseDeviceDescriptor(Bytes bytes);
+// The device descriptor's fields (a short answer reads as zeros).
+using DeviceDescriptor = platform::DeviceDescriptorFields;
+using platform::ParseDeviceDescriptor;
 
 // The first language ID of string descriptor 0 (bytes 2 and 3).
 std::uint16_t FirstLanguage(Bytes stringDescriptor0);

@@ -98,7 +98,7 @@ void Walker::WalkChildHub(Handle hub, std::uint32_t port, int depth) {
 
 std::string Walker::DeviceRecord(Handle hub, std::uint32_t port, const DeviceDescriptor& d) {
   std::string record =
-      core::Format("%4.4x#%4.4x#%4.4x#%4.4x", d.bcdUsb, d.idVendor, d.idProduct, d.bcdDevice);
+      core::Format("%4.4x#%4.4x#%4.4x#%4.4x", d.bcdUSB, d.idVendor, d.idProduct, d.bcdDevice);
   std::uint16_t language = 0;
   for (const std::uint8_t index : {d.iManufacturer, d.iProduct, d.iSerialNumber}) {
     if (index != 0) record += StringTokenOf(hub, port, index, language);

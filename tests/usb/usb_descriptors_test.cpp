@@ -26,7 +26,7 @@ TEST(UsbDescriptors, DeviceDescriptorValuesAreLittleEndianAndShortAnswersReadZer
   const std::vector<std::uint8_t> full{18,   1,    0x00, 0x02, 0,    0, 0, 64, 0x0C,
                                        0x09, 0x00, 0x10, 0x00, 0x11, 1, 2, 3,  1};
   const DeviceDescriptor d = ParseDeviceDescriptor(full);
-  EXPECT_EQ(d.bcdUsb, 0x0200);
+  EXPECT_EQ(d.bcdUSB, 0x0200);
   EXPECT_EQ(d.idVendor, 0x090C);
   EXPECT_EQ(d.idProduct, 0x1000);
   EXPECT_EQ(d.bcdDevice, 0x1100);

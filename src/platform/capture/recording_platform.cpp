@@ -25,17 +25,14 @@ std::optional<std::string> Payload(std::optional<Direction> d, std::uint32_t tra
 }
 
 // The record of a request and its captured form share what the block says.
-void Describe(sim::CommandRecord& r, CapturedCommand& c, std::optional<Direction> direction,
-              std::uint32_t transfer, std::uint32_t timeout, std::span<const std::uint8_t> buffer) {
-  r.direction = c.direction = direction.value_or(Direction::kNone);
-  r.transfer = c.transfer = transfer;
-  r.timeout = timeout;
-  r.payloadSha256 = Payload(direction, transfer, buffer);
-}
-
-void NoteResult(sim::CommandRecord& r, CapturedCommand& c, const PassThroughResult& result) {
-  r.ok = c.ok = result.ok;
-  r.reason = c.reason = result.reason;
+void Describe(sim::CommandRecord& r, CapturedCommand& c, const RequestSummary& sent,
+              std::span<const std::uint8_t> buffer) {
+  (r.kind == sim::CommandRecord::Kind::kScsi ? r.cdb : r.taskFile) = sent.command;
+  c.command = sent.command;
+  r.direction = c.direction = sent.direction.value_or(Direction::kNone);
+  r.transfer = c.transfer = sent.transferLength;
+  r.timeout = sent.timeoutSeconds;
+  r.payloadSha256 = Payload(sent.direction, sent.transferLength, buffer);
 }
 
 std::optional<std::uint32_t> Decimal(std::string_view text) {
@@ -216,61 +213,55 @@ std::optional<std::string> RecordingPlatform::DosDeviceName(const std::string& n
   return answer;
 }
 
-PassThroughResult RecordingPlatform::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
-                                                     std::span<std::uint8_t> buffer) {
+PassThroughResult RecordingPlatform::Record(Handle h, sim::CommandRecord::Kind kind,
+                                            const std::optional<RequestSummary>& sent,
+                                            std::span<std::uint8_t> block,
+                                            std::span<std::uint8_t> buffer) {
+  const bool scsi = kind == sim::CommandRecord::Kind::kScsi;
   sim::CommandRecord r;
-  r.kind = sim::CommandRecord::Kind::kScsi;
+  r.kind = kind;
   r.drive = VolumeLetter(h);
   CapturedCommand c;
   c.drive = r.drive;
-  c.kind = sim::CommandKind::kScsi;
-  const auto fields = DecodeScsiBlock(block);
-  if (fields) {
-    r.cdb.assign(fields->cdb().begin(), fields->cdb().end());
-    c.command = r.cdb;
-    Describe(r, c, fields->direction(), fields->transferLength, fields->timeoutSeconds, buffer);
-  }
-  const PassThroughResult result = inner_.ScsiPassThrough(h, block, buffer);
-  NoteResult(r, c, result);
-  if (fields) {
+  c.kind = scsi ? sim::CommandKind::kScsi : sim::CommandKind::kAta;
+  if (sent) Describe(r, c, *sent, buffer);
+  // An ATA answer is told by what it changed in the buffer.
+  std::vector<std::uint8_t> before;
+  if (!scsi) before.assign(buffer.begin(), buffer.end());
+  const PassThroughResult result =
+      scsi ? inner_.ScsiPassThrough(h, block, buffer) : inner_.AtaPassThrough(h, block, buffer);
+  r.ok = c.ok = result.ok;
+  r.reason = c.reason = result.reason;
+  if (sent && scsi) {
     const ScsiOutcome outcome = ReadScsiOutcome(block);
     r.transferred = c.transferred = outcome.transferred;
     c.scsiStatus = outcome.scsiStatus;
+  } else if (sent) {
+    r.transferred = c.transferred = DecodeAtaBlock(block)->transferLength;
   }
   if (c.ok && c.direction == Direction::kIn) {
-    const auto delivered = buffer.first(std::min<std::size_t>(c.transferred, buffer.size()));
-    c.buffer.assign(delivered.begin(), delivered.end());
+    const std::size_t kept =
+        scsi ? std::min<std::size_t>(c.transferred, buffer.size()) : buffer.size();
+    c.bufferChanged = !scsi && !std::equal(before.begin(), before.end(), buffer.begin());
+    c.buffer.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(kept));
   }
-  if (fields) captured_.commands.push_back(std::move(c));
+  if (sent) captured_.commands.push_back(std::move(c));
   commands_.push_back(std::move(r));
   return result;
 }
 
+PassThroughResult RecordingPlatform::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
+                                                     std::span<std::uint8_t> buffer) {
+  const auto fields = DecodeScsiBlock(block);
+  return Record(h, sim::CommandRecord::Kind::kScsi,
+                fields ? std::optional(Summarize(*fields)) : std::nullopt, block, buffer);
+}
+
 PassThroughResult RecordingPlatform::AtaPassThrough(Handle h, std::span<std::uint8_t> block,
                                                     std::span<std::uint8_t> buffer) {
-  sim::CommandRecord r;
-  r.kind = sim::CommandRecord::Kind::kAta;
-  r.drive = VolumeLetter(h);
-  CapturedCommand c;
-  c.drive = r.drive;
-  c.kind = sim::CommandKind::kAta;
   const auto fields = DecodeAtaBlock(block);
-  if (fields) {
-    r.taskFile.assign(fields->current.begin(), fields->current.end());
-    c.command = r.taskFile;
-    Describe(r, c, fields->direction(), fields->transferLength, fields->timeoutSeconds, buffer);
-  }
-  const std::vector<std::uint8_t> before(buffer.begin(), buffer.end());
-  const PassThroughResult result = inner_.AtaPassThrough(h, block, buffer);
-  NoteResult(r, c, result);
-  if (fields) r.transferred = c.transferred = DecodeAtaBlock(block)->transferLength;
-  if (c.ok && c.direction == Direction::kIn) {
-    c.bufferChanged = !std::equal(before.begin(), before.end(), buffer.begin(), buffer.end());
-    c.buffer.assign(buffer.begin(), buffer.end());
-  }
-  if (fields) captured_.commands.push_back(std::move(c));
-  commands_.push_back(std::move(r));
-  return result;
+  return Record(h, sim::CommandRecord::Kind::kAta,
+                fields ? std::optional(Summarize(*fields)) : std::nullopt, block, buffer);
 }
 
 }  // namespace zentrova::platform::capture

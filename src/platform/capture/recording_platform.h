@@ -11,6 +11,7 @@
 
 #include "platform/capture/captured_machine.h"
 #include "platform/platform.h"
+#include "platform/request_codec.h"
 #include "platform/sim/sim_machine.h"
 
 namespace zentrova::platform::capture {
@@ -96,6 +97,11 @@ class RecordingPlatform final : public Platform {
   std::optional<Target> Classify(const std::string& path, Access access);
   CapturedInterface& InterfaceAt(InterfaceClass c, const std::string& path);
   char VolumeLetter(Handle h) const;
+  // Forwards a pass-through request and records it (nothing of its block
+  // when the block was short).
+  PassThroughResult Record(Handle h, sim::CommandRecord::Kind kind,
+                           const std::optional<RequestSummary>& sent, std::span<std::uint8_t> block,
+                           std::span<std::uint8_t> buffer);
 
   Platform& inner_;
   std::map<Handle, Target> handles_;

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "platform/capture/machine_writer.h"
-#include "platform/byte_order.h"
+#include "platform/usb_device_descriptor.h"
 #include "platform/sim/text.h"
 #include "platform/sim/usb_descriptors.h"
 
@@ -14,25 +14,6 @@ namespace {
 
 namespace ud = usb_descriptor;
 
-
-sim::DeviceDescriptorFields DeviceFields(std::span<const std::uint8_t> d) {
-  namespace f = ud::device;
-  sim::DeviceDescriptorFields fields;
-  fields.bcdUSB = ReadLe16(d, f::kBcdUsb);
-  fields.bDeviceClass = d[f::kDeviceClass];
-  fields.bDeviceSubClass = d[f::kDeviceSubClass];
-  fields.bDeviceProtocol = d[f::kDeviceProtocol];
-  fields.bMaxPacketSize0 = d[f::kMaxPacketSize0];
-  fields.idVendor = ReadLe16(d, f::kIdVendor);
-  fields.idProduct = ReadLe16(d, f::kIdProduct);
-  fields.bcdDevice = ReadLe16(d, f::kBcdDevice);
-  fields.iManufacturer = d[f::kIManufacturer];
-  fields.iProduct = d[f::kIProduct];
-  fields.iSerialNumber = d[f::kISerialNumber];
-  fields.bNumConfigurations = d[f::kNumConfigurations];
-  return fields;
-}
-
 sim::UsbDevice UsbDeviceOf(const CapturedPort& port) {
   sim::UsbDevice device;
   std::vector<std::uint8_t> descriptor;
@@ -41,7 +22,7 @@ sim::UsbDevice UsbDeviceOf(const CapturedPort& port) {
       descriptor.size() < ud::device::kSize && it != port.descriptors.end()) {
     descriptor = it->second;
   }
-  if (descriptor.size() >= ud::device::kSize) device.descriptor = DeviceFields(descriptor);
+  if (descriptor.size() >= ud::device::kSize) device.descriptor = ParseDeviceDescriptor(descriptor);
   for (const auto& [wValue, bytes] : port.descriptors) {
     if ((wValue & ud::kRequestTypeMask) == ud::kRequestString) {
       device.rawStrings[static_cast<std::uint8_t>(wValue & ud::kRequestIndexMask)] = bytes;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/request_codec.h"
+#include "platform/sense_data.h"
 
 namespace zentrova::platform::linux_backend {
 
@@ -10,21 +11,11 @@ namespace ab = ata_block;
 
 namespace {
 
-// Sense data layouts.
-constexpr std::uint8_t kSenseFixedCurrent = 0x70;
-constexpr std::uint8_t kSenseFixedDeferred = 0x71;
-constexpr std::uint8_t kSenseDescriptorCurrent = 0x72;
-constexpr std::uint8_t kSenseDescriptorDeferred = 0x73;
-constexpr std::size_t kSenseResponseCodeMask = 0x7F;
-constexpr std::size_t kFixedSenseKey = 2;
-constexpr std::size_t kFixedInformation = 3;  // error, status, device, count
-constexpr std::size_t kFixedLba = 9;          // command-specific information: low, mid, high
-constexpr std::size_t kFixedAsc = 12;
+// ATA registers in fixed-format sense: the information field holds error,
+// status, device and count; the command-specific information LBA low, mid,
+// high from its second byte.
+constexpr std::size_t kFixedLba = sense::fixed::kCommandSpecific + 1;
 constexpr std::size_t kFixedMinLength = 14;
-constexpr std::size_t kDescSenseKey = 1;
-constexpr std::size_t kDescAsc = 2;
-constexpr std::size_t kDescAdditionalLength = 7;
-constexpr std::size_t kDescFirst = 8;
 constexpr std::uint8_t kAtaReturnDescriptor = 0x09;
 constexpr std::size_t kAtaReturnLength = 14;  // with its two header bytes
 // ATA status return descriptor offsets.
@@ -36,10 +27,7 @@ constexpr std::size_t kRetLbaHigh = 11;
 constexpr std::size_t kRetDevice = 12;
 constexpr std::size_t kRetStatus = 13;
 
-constexpr std::uint8_t kSenseKeyIllegalRequest = 0x05;
-constexpr std::uint8_t kAscInvalidOpcode = 0x20;
-constexpr std::uint8_t kAscInvalidField = 0x24;
-constexpr std::uint8_t kStatusReadyNoError = 0x50;  // DRDY | DSC
+constexpr std::uint8_t kStatusReadyNoError = ab::kStatusReady | ab::kStatusSeekComplete;
 
 std::uint8_t Protocol(Direction direction, bool dma) {
   if (direction == Direction::kNone) return ata_cdb::kNonData;
@@ -59,28 +47,11 @@ void PlaceRegisters(SgCommand& c, std::span<const std::uint8_t> current,
   c.cdb[ata_cdb::kCommand] = current[ab::kCommand];
 }
 
-struct SenseKeys {
-  std::uint8_t key = 0;
-  std::uint8_t asc = 0;
-};
-
-std::optional<SenseKeys> KeysOf(std::span<const std::uint8_t> sense) {
-  if (sense.empty()) return std::nullopt;
-  const std::uint8_t code = sense[0] & kSenseResponseCodeMask;
-  if ((code == kSenseFixedCurrent || code == kSenseFixedDeferred) && sense.size() > kFixedAsc) {
-    return SenseKeys{static_cast<std::uint8_t>(sense[kFixedSenseKey] & 0x0F), sense[kFixedAsc]};
-  }
-  if ((code == kSenseDescriptorCurrent || code == kSenseDescriptorDeferred) &&
-      sense.size() > kDescAsc) {
-    return SenseKeys{static_cast<std::uint8_t>(sense[kDescSenseKey] & 0x0F), sense[kDescAsc]};
-  }
-  return std::nullopt;
-}
-
 std::optional<AtaRegisters> FromDescriptors(std::span<const std::uint8_t> sense) {
-  if (sense.size() < kDescFirst) return std::nullopt;
-  const std::size_t end = std::min(sense.size(), kDescFirst + sense[kDescAdditionalLength]);
-  std::size_t at = kDescFirst;
+  namespace sd = sense::descriptor;
+  if (sense.size() < sd::kFirst) return std::nullopt;
+  const std::size_t end = std::min(sense.size(), sd::kFirst + sense[sd::kAdditionalLength]);
+  std::size_t at = sd::kFirst;
   while (at + 2 <= end) {
     const std::size_t length = 2 + sense[at + 1];
     if (sense[at] == kAtaReturnDescriptor && length >= kAtaReturnLength && at + length <= end) {
@@ -95,7 +66,7 @@ std::optional<AtaRegisters> FromDescriptors(std::span<const std::uint8_t> sense)
 
 std::optional<AtaRegisters> FromFixed(std::span<const std::uint8_t> sense) {
   if (sense.size() < kFixedMinLength) return std::nullopt;
-  const auto info = sense.subspan(kFixedInformation, 4);
+  const auto info = sense.subspan(sense::fixed::kInformation, 4);
   const auto lba = sense.subspan(kFixedLba, 3);
   return AtaRegisters{info[0], info[3], lba[0], lba[1], lba[2], info[2], info[1]};
 }
@@ -132,21 +103,21 @@ std::optional<SgCommand> DecodeAtaBlock(std::span<const std::uint8_t> block,
 
 std::optional<AtaRegisters> RegistersFromSense(std::span<const std::uint8_t> sense) {
   if (sense.empty()) return std::nullopt;
-  const std::uint8_t code = sense[0] & kSenseResponseCodeMask;
-  if (code == kSenseDescriptorCurrent || code == kSenseDescriptorDeferred) {
+  const std::uint8_t code = sense[0] & sense::kResponseCodeMask;
+  if (code == sense::kDescriptorCurrent || code == sense::kDescriptorDeferred) {
     return FromDescriptors(sense);
   }
-  if (code == kSenseFixedCurrent || code == kSenseFixedDeferred) return FromFixed(sense);
+  if (code == sense::kFixedCurrent || code == sense::kFixedDeferred) return FromFixed(sense);
   return std::nullopt;
 }
 
 bool AtaReachedDevice(const SgOutcome& outcome) {
   if (!Completed(outcome)) return false;
   if (outcome.scsiStatus != kScsiCheckCondition) return true;
-  const auto keys = KeysOf(outcome.sense);
+  const auto keys = sense::KeysOf(outcome.sense);
   if (!keys) return true;
-  return !(keys->key == kSenseKeyIllegalRequest &&
-           (keys->asc == kAscInvalidOpcode || keys->asc == kAscInvalidField));
+  return !(keys->key == sense::kKeyIllegalRequest &&
+           (keys->asc == sense::kAscInvalidOpcode || keys->asc == sense::kAscInvalidField));
 }
 
 void WriteBackAta(std::span<std::uint8_t> block, const SgOutcome& outcome) {

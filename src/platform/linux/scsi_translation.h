@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/direction.h"
+#include "platform/request_blocks.h"
 
 namespace zentrova::platform::linux_backend {
 
@@ -37,7 +38,7 @@ inline constexpr std::uint16_t kDriverOk = 0x00;
 inline constexpr std::uint16_t kDriverSoft = 0x02;
 inline constexpr std::uint16_t kDriverSense = 0x08;
 inline constexpr std::uint16_t kDriverStatusMask = 0x0F;  // above it: suggestions
-inline constexpr std::uint8_t kScsiCheckCondition = 0x02;
+inline constexpr std::uint8_t kScsiCheckCondition = scsi_block::kStatusCheckCondition;
 
 // Seconds of a request block to the milliseconds of SG_IO, saturating.
 std::uint32_t TimeoutMs(std::uint32_t seconds);

@@ -1,7 +1,7 @@
 #include "platform/linux/usb_device_info.h"
 
-#include "platform/byte_order.h"
 #include "platform/linux/block_inventory.h"
+#include "platform/usb_device_descriptor.h"
 
 namespace zentrova::platform::linux_backend {
 
@@ -14,11 +14,11 @@ std::optional<UsbDeviceInfo> ReadUsbDevice(DeviceView& view, const SysDevice& de
   UsbDeviceInfo info;
   info.device = device;
   info.descriptors = std::move(*descriptors);
-  const std::span<const std::uint8_t> d(info.descriptors);
-  info.bcdUsb = ReadLe16(d, udd::kBcdUsb);
-  info.vid = ReadLe16(d, udd::kIdVendor);
-  info.pid = ReadLe16(d, udd::kIdProduct);
-  info.isHub = d[udd::kDeviceClass] == ud::kClassHub;
+  const DeviceDescriptorFields d = ParseDeviceDescriptor(info.descriptors);
+  info.bcdUsb = d.bcdUSB;
+  info.vid = d.idVendor;
+  info.pid = d.idProduct;
+  info.isHub = d.bDeviceClass == ud::kClassHub;
   info.isRootHub = device.sysname.starts_with("usb");
   info.bus = static_cast<std::uint32_t>(NumberAttribute(view, device, "busnum").value_or(0));
   info.ports = static_cast<std::uint32_t>(NumberAttribute(view, device, "maxchild").value_or(0));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/request_codec.h"
+#include "platform/sense_data.h"
 
 namespace zentrova::platform::sim {
 namespace {
@@ -34,13 +35,9 @@ const Answer& Choose(ServedDevice& device, const std::vector<Rule>& rules,
 }
 
 void WriteCheckCondition(std::span<std::uint8_t> block) {
-  std::uint8_t data[sense::kSize] = {};
-  data[sense::kResponseCode] = sense::kCurrentFixed;
-  data[sense::kSenseKey] = sense::kIllegalRequest;
-  data[sense::kAdditionalLength] = sense::kSize - (sense::kAdditionalLength + 1);
-  data[sense::kAsc] = sense::kInvalidOpcode;
+  const auto data = sense::FixedSense(sense::kKeyIllegalRequest, sense::kAscInvalidOpcode);
   WriteScsiOutcome(block, {.transferred = 0,
-                           .scsiStatus = sense::kScsiStatusCheckCondition,
+                           .scsiStatus = scsi_block::kStatusCheckCondition,
                            .sense = std::span<const std::uint8_t>(data)});
 }
 
@@ -84,14 +81,14 @@ PassThroughResult AnswerScsi(ServedDevice& device, const Request& request,
         std::copy_n(answer.data.begin(), n, buffer.begin());
         WriteScsiOutcome(block,
                          {.transferred = answer.transferred.value_or(static_cast<std::uint32_t>(n)),
-                          .scsiStatus = sense::kScsiStatusGood});
+                          .scsiStatus = scsi_block::kStatusGood});
         return PassThroughResult::Success();
       }
       [[fallthrough]];  // data-out and no-data requests take data as a plain success
     case Answer::Kind::kOk: {
       const std::uint32_t sent = request.direction == Direction::kOut ? request.transfer : 0;
       WriteScsiOutcome(block, {.transferred = answer.transferred.value_or(sent),
-                               .scsiStatus = sense::kScsiStatusGood});
+                               .scsiStatus = scsi_block::kStatusGood});
       return PassThroughResult::Success();
     }
   }
@@ -113,17 +110,18 @@ PassThroughResult AnswerAta(ServedDevice& device, const Request& request,
       return Failed(device, answer);
     case Answer::Kind::kAborted:
     case Answer::Kind::kCheckCondition:
-      WriteAtaStatus(block, ata_status::kReady | ata_block::kStatusError, ata_status::kErrorAbort);
+      WriteAtaStatus(block, ata_block::kStatusReady | ata_block::kStatusError,
+                     ata_block::kErrorAbort);
       return PassThroughResult::Success();
     case Answer::Kind::kData:
       if (request.direction == Direction::kIn) {
-        const std::size_t n = std::min({answer.data.size(), ata_status::kIdentifySize,
+        const std::size_t n = std::min({answer.data.size(), kAtaAnswerBytes,
                                         static_cast<std::size_t>(request.transfer), buffer.size()});
         std::copy_n(answer.data.begin(), n, buffer.begin());
       }
       [[fallthrough]];
     case Answer::Kind::kOk:
-      WriteAtaStatus(block, ata_status::kReady | ata_status::kSeekComplete, std::nullopt);
+      WriteAtaStatus(block, ata_block::kStatusReady | ata_block::kStatusSeekComplete, std::nullopt);
       return PassThroughResult::Success();
   }
   return PassThroughResult::Failure();

@@ -14,26 +14,8 @@
 
 namespace zentrova::platform::sim {
 
-namespace sense {
-// Fixed-format sense data of an illegal request.
-inline constexpr std::size_t kSize = 18;
-inline constexpr std::size_t kResponseCode = 0;
-inline constexpr std::size_t kSenseKey = 2;
-inline constexpr std::size_t kAdditionalLength = 7;
-inline constexpr std::size_t kAsc = 12;
-inline constexpr std::uint8_t kCurrentFixed = 0x70;
-inline constexpr std::uint8_t kIllegalRequest = 0x05;
-inline constexpr std::uint8_t kInvalidOpcode = 0x20;
-inline constexpr std::uint8_t kScsiStatusGood = 0x00;
-inline constexpr std::uint8_t kScsiStatusCheckCondition = 0x02;
-}  // namespace sense
-
-namespace ata_status {
-inline constexpr std::uint8_t kReady = 0x40;         // DRDY
-inline constexpr std::uint8_t kSeekComplete = 0x10;  // DSC
-inline constexpr std::uint8_t kErrorAbort = 0x04;    // ABRT in the error register
-inline constexpr std::size_t kIdentifySize = 512;    // a data-in answer fills at most this
-}  // namespace ata_status
+// A data-in ATA answer fills at most this many bytes.
+inline constexpr std::size_t kAtaAnswerBytes = 512;
 
 // A device of the machine as it serves requests: its rules, its responder
 // (made from the registry) and how often each rule has answered (for

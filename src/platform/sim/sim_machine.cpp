@@ -76,18 +76,20 @@ const Hub* FindHub(const Hub* hub, std::string_view name) {
   return nullptr;
 }
 
-// The record's direction, transfer, time-out and (data-out) payload, and
-// the request a device sees.
-Request RecordRequest(CommandRecord& record, std::optional<Direction> direction,
-                      std::uint32_t transfer, std::uint32_t timeout,
+// The record of a request that came in a whole block, and the request a
+// device sees (its command bytes are the record's).
+Request RecordRequest(CommandRecord& record, const RequestSummary& sent,
                       std::span<const std::uint8_t> buffer) {
+  const bool scsi = record.kind == CommandRecord::Kind::kScsi;
+  (scsi ? record.cdb : record.taskFile) = sent.command;
   Request request;
-  request.kind = record.kind == CommandRecord::Kind::kScsi ? CommandKind::kScsi : CommandKind::kAta;
-  request.direction = record.direction = direction.value_or(Direction::kNone);
-  request.transfer = record.transfer = transfer;
-  record.timeout = timeout;
-  if (request.direction == Direction::kOut && transfer <= buffer.size()) {
-    request.payload = buffer.first(transfer);
+  request.kind = scsi ? CommandKind::kScsi : CommandKind::kAta;
+  request.command = scsi ? record.cdb : record.taskFile;
+  request.direction = record.direction = sent.direction.value_or(Direction::kNone);
+  request.transfer = record.transfer = sent.transferLength;
+  record.timeout = sent.timeoutSeconds;
+  if (request.direction == Direction::kOut && request.transfer <= buffer.size()) {
+    request.payload = buffer.first(request.transfer);
     record.payloadSha256 = Sha256Hex(request.payload);
   }
   return request;
@@ -155,6 +157,11 @@ struct SimMachine::Impl {
   // Device of a pass-through request, or nullptr when the request fails
   // without reaching one. Sets the record's drive letter.
   ServedDevice* RequestDevice(Handle h, CommandRecord& record);
+  // Records a request (nothing of it when its block was short), lets the
+  // device answer it when it can be sent, then waits the device's delay.
+  PassThroughResult Pass(Handle h, CommandRecord::Kind kind,
+                         const std::optional<RequestSummary>& sent, bool sendable,
+                         std::span<std::uint8_t> block, std::span<std::uint8_t> buffer);
 };
 
 SimMachine::SimMachine(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -374,66 +381,49 @@ ServedDevice* SimMachine::Impl::RequestDevice(Handle h, CommandRecord& record) {
   return it == devices.end() ? nullptr : &it->second;
 }
 
-PassThroughResult SimMachine::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
-                                              std::span<std::uint8_t> buffer) {
+PassThroughResult SimMachine::Impl::Pass(Handle h, CommandRecord::Kind kind,
+                                         const std::optional<RequestSummary>& sent, bool sendable,
+                                         std::span<std::uint8_t> block,
+                                         std::span<std::uint8_t> buffer) {
   std::uint32_t delayMs = 0;
   PassThroughResult result;
   {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(mutex);
     CommandRecord record;
-    record.kind = CommandRecord::Kind::kScsi;
-    ServedDevice* device = impl_->RequestDevice(h, record);
-    const auto fields = DecodeScsiBlock(block);
-    if (!fields) {
-      impl_->commands.push_back(std::move(record));
-      return result;
+    record.kind = kind;
+    ServedDevice* device = RequestDevice(h, record);
+    if (sent) {
+      const Request request = RecordRequest(record, *sent, buffer);
+      const bool scsi = kind == CommandRecord::Kind::kScsi;
+      if (device && sendable) {
+        result = scsi ? AnswerScsi(*device, request, block, buffer)
+                      : AnswerAta(*device, request, block, buffer);
+        delayMs = device->spec.delayMs;
+      }
+      record.ok = result.ok;
+      record.reason = result.reason;
+      record.transferred = scsi ? ReadScsiOutcome(block).transferred : sent->transferLength;
     }
-    record.cdb.assign(fields->cdb().begin(), fields->cdb().end());
-    Request request = RecordRequest(record, fields->direction(), fields->transferLength,
-                                    fields->timeoutSeconds, buffer);
-    request.command = record.cdb;
-    if (device && IsSendable(*fields, buffer.size())) {
-      result = AnswerScsi(*device, request, block, buffer);
-      delayMs = device->spec.delayMs;
-    }
-    record.ok = result.ok;
-    record.reason = result.reason;
-    record.transferred = ReadScsiOutcome(block).transferred;
-    impl_->commands.push_back(std::move(record));
+    commands.push_back(std::move(record));
   }
   if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
   return result;
 }
 
+PassThroughResult SimMachine::ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
+                                              std::span<std::uint8_t> buffer) {
+  const auto fields = DecodeScsiBlock(block);
+  return impl_->Pass(h, CommandRecord::Kind::kScsi,
+                     fields ? std::optional(Summarize(*fields)) : std::nullopt,
+                     fields && IsSendable(*fields, buffer.size()), block, buffer);
+}
+
 PassThroughResult SimMachine::AtaPassThrough(Handle h, std::span<std::uint8_t> block,
                                              std::span<std::uint8_t> buffer) {
-  std::uint32_t delayMs = 0;
-  PassThroughResult result;
-  {
-    std::lock_guard lock(impl_->mutex);
-    CommandRecord record;
-    record.kind = CommandRecord::Kind::kAta;
-    ServedDevice* device = impl_->RequestDevice(h, record);
-    const auto fields = DecodeAtaBlock(block);
-    if (!fields) {
-      impl_->commands.push_back(std::move(record));
-      return result;
-    }
-    record.taskFile.assign(fields->current.begin(), fields->current.end());
-    Request request = RecordRequest(record, fields->direction(), fields->transferLength,
-                                    fields->timeoutSeconds, buffer);
-    request.command = record.taskFile;
-    if (device && IsSendable(*fields, buffer.size())) {
-      result = AnswerAta(*device, request, block, buffer);
-      delayMs = device->spec.delayMs;
-    }
-    record.ok = result.ok;
-    record.reason = result.reason;
-    record.transferred = fields->transferLength;
-    impl_->commands.push_back(std::move(record));
-  }
-  if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-  return result;
+  const auto fields = DecodeAtaBlock(block);
+  return impl_->Pass(h, CommandRecord::Kind::kAta,
+                     fields ? std::optional(Summarize(*fields)) : std::nullopt,
+                     fields && IsSendable(*fields, buffer.size()), block, buffer);
 }
 
 std::optional<std::string> SimMachine::FileSystemName(const std::string& root) {

@@ -18,26 +18,6 @@ void PutEndpoint(std::vector<std::uint8_t>& out, std::uint8_t address, std::uint
 
 }  // namespace
 
-std::vector<std::uint8_t> BuildDeviceDescriptor(const DeviceDescriptorFields& f) {
-  std::vector<std::uint8_t> out;
-  out.reserve(device::kSize);
-  out.push_back(static_cast<std::uint8_t>(device::kSize));
-  out.push_back(kTypeDevice);
-  AppendLe16(out, f.bcdUSB);
-  out.push_back(f.bDeviceClass);
-  out.push_back(f.bDeviceSubClass);
-  out.push_back(f.bDeviceProtocol);
-  out.push_back(f.bMaxPacketSize0);
-  AppendLe16(out, f.idVendor);
-  AppendLe16(out, f.idProduct);
-  AppendLe16(out, f.bcdDevice);
-  out.push_back(f.iManufacturer);
-  out.push_back(f.iProduct);
-  out.push_back(f.iSerialNumber);
-  out.push_back(f.bNumConfigurations);
-  return out;
-}
-
 std::optional<std::vector<std::uint8_t>> BuildStringDescriptor(const std::u16string& text) {
   if (text.size() > kMaxStringUnits) return std::nullopt;
   std::vector<std::uint8_t> out;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/sense_data.h"
+
 namespace zentrova::vm {
 
 struct ScsiAnswer {
@@ -13,8 +15,8 @@ struct ScsiAnswer {
 };
 
 // Fixed-format sense of a refused command: illegal request, invalid opcode.
-inline constexpr std::uint8_t kSenseIllegalRequest = 0x05;
-inline constexpr std::uint8_t kAscInvalidOpcode = 0x20;
-inline constexpr std::uint8_t kAscInvalidField = 0x24;
+inline constexpr std::uint8_t kSenseIllegalRequest = platform::sense::kKeyIllegalRequest;
+inline constexpr std::uint8_t kAscInvalidOpcode = platform::sense::kAscInvalidOpcode;
+inline constexpr std::uint8_t kAscInvalidField = platform::sense::kAscInvalidField;
 
 }  // namespace zentrova::vm

@@ -6,6 +6,7 @@
 #include "platform/sim/served_usb.h"
 #include "platform/storage_descriptor.h"
 #include "platform/usb_descriptor_layout.h"
+#include "platform/usb_device_descriptor.h"
 
 namespace zentrova::vm {
 
@@ -19,7 +20,6 @@ constexpr std::string_view kPidMark = "&PID_";
 constexpr std::size_t kHexDigits = 4;
 
 namespace ud = platform::usb_descriptor;
-namespace dd = platform::usb_descriptor::device;
 namespace cd = platform::usb_descriptor::configuration;
 
 struct ParentId {
@@ -58,10 +58,9 @@ const sim::UsbDevice* FindInHub(const sim::Hub& hub, const ParentId& parent);
 
 const sim::UsbDevice* FindInPort(const sim::Port& port, const ParentId& parent) {
   if (port.device) {
-    const auto d = sim::DeviceDescriptorBytes(*port.device);
-    if (platform::ReadLe16(d, dd::kIdVendor) == parent.vid &&
-        platform::ReadLe16(d, dd::kIdProduct) == parent.pid &&
-        StringOf(*port.device, d[dd::kISerialNumber]) == parent.serial) {
+    const auto d = platform::ParseDeviceDescriptor(sim::DeviceDescriptorBytes(*port.device));
+    if (d.idVendor == parent.vid && d.idProduct == parent.pid &&
+        StringOf(*port.device, d.iSerialNumber) == parent.serial) {
       return &*port.device;
     }
   }
@@ -83,11 +82,11 @@ UsbIdentity IdentityOf(const sim::UsbTree& tree, const ParentId& parent) {
   for (const sim::HostController& hc : tree.hostControllers) {
     const sim::UsbDevice* device = hc.rootHub ? FindInHub(*hc.rootHub, parent) : nullptr;
     if (!device) continue;
-    const auto d = sim::DeviceDescriptorBytes(*device);
-    identity.bcdUsb = platform::ReadLe16(d, dd::kBcdUsb);
-    identity.bcdDevice = platform::ReadLe16(d, dd::kBcdDevice);
-    identity.manufacturer = StringOf(*device, d[dd::kIManufacturer]);
-    identity.product = StringOf(*device, d[dd::kIProduct]);
+    const auto d = platform::ParseDeviceDescriptor(sim::DeviceDescriptorBytes(*device));
+    identity.bcdUsb = d.bcdUSB;
+    identity.bcdDevice = d.bcdDevice;
+    identity.manufacturer = StringOf(*device, d.iManufacturer);
+    identity.product = StringOf(*device, d.iProduct);
     const auto configuration = sim::ConfigurationBytes(*device);
     if (configuration && configuration->size() > cd::kMaxPower) {
       identity.maxPowerMa = (*configuration)[cd::kMaxPower] * cd::kMaxPowerUnitMa;

@@ -76,11 +76,7 @@ void StandardCommands::Refused(std::uint8_t key, std::uint8_t asc) {
 }
 
 std::vector<std::uint8_t> StandardCommands::TakeSense() {
-  std::vector<std::uint8_t> sense(kSenseBytes, 0);
-  sense[0] = 0x70;  // current error, fixed format
-  sense[2] = senseKey_;
-  sense[7] = kSenseBytes - 8;  // additional length
-  sense[12] = asc_;
+  std::vector<std::uint8_t> sense = platform::sense::FixedSense(senseKey_, asc_, kSenseBytes);
   senseKey_ = asc_ = 0;
   return sense;
 }
