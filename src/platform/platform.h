@@ -19,8 +19,9 @@
 
 namespace zentrova::platform {
 
-// An open handle. Handles of drives, physical drives, interface paths, host
-// controllers and hubs share one space, as on the original platform.
+// An open handle. Every kind of path (drives, physical drives, interface
+// paths, host controllers, hubs) opens into the same set of numbers, as
+// Windows handles do, so a handle never says what kind of path it came from.
 using Handle = std::int64_t;
 inline constexpr Handle kInvalidHandle = -1;
 
@@ -208,7 +209,8 @@ class SystemInfo {
     (void)key, (void)value;
     return {};
   }
-  // Names a platform without a Windows version record supplies itself.
+  // The name of the operating system, for a platform that has no Windows
+  // version record to give (for example "Debian GNU/Linux 12 (bookworm)").
   virtual std::optional<std::string> NativeOsName() { return {}; }
   // The local time, or nothing when it cannot be converted.
   virtual std::optional<std::tm> LocalTime() = 0;
