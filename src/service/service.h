@@ -12,7 +12,7 @@
 
 #include "service/knowledge.h"
 #include "service/observation_store.h"
-#include "service/stores/serial_hash.h"
+#include "service/serial_hash.h"
 
 namespace zentrova::service {
 

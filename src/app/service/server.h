@@ -20,7 +20,7 @@
 #include "app/service/rate_limiter.h"
 #include "service/knowledge.h"
 #include "service/observation_store.h"
-#include "service/stores/serial_hash.h"
+#include "service/serial_hash.h"
 #include "service/service.h"
 
 namespace zentrova::service_server {

@@ -1,9 +1,9 @@
-#include "service/stores/serial_hash.h"
+#include "service/serial_hash.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
+#include <nettle/hmac.h>
+#include <nettle/sha2.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,7 +55,7 @@ SerialHasher SerialHasher::FromDataDirectory(const std::filesystem::path& dataDi
   const std::filesystem::path path = dataDir / std::string(kSecretFileName);
   Key key{};
   if (ReadKey(path, key)) return SerialHasher(key);
-  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
+  if (::getrandom(key.data(), key.size(), 0) != static_cast<ssize_t>(key.size())) {
     throw SecretError(path, "cannot be generated: no random bytes");
   }
   try {
@@ -70,12 +70,14 @@ SerialHasher SerialHasher::FromDataDirectory(const std::filesystem::path& dataDi
 
 std::string SerialHasher::Hash(std::string_view serial) const {
   if (serial.empty()) return {};
-  std::array<std::uint8_t, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  HMAC(EVP_sha256(), key_.data(), static_cast<int>(key_.size()),
-       reinterpret_cast<const unsigned char*>(serial.data()), serial.size(), digest.data(),
-       &length);
-  std::string hex = core::HexText(std::span<const std::uint8_t>(digest.data(), length));
+  // HMAC-SHA-256 from nettle, which the programs load anyway: the keyed
+  // hash costs no library of its own.
+  hmac_sha256_ctx context;
+  hmac_sha256_set_key(&context, key_.size(), key_.data());
+  hmac_sha256_update(&context, serial.size(), reinterpret_cast<const std::uint8_t*>(serial.data()));
+  std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest{};
+  hmac_sha256_digest(&context, digest.size(), digest.data());
+  std::string hex = core::HexText(digest);
   for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return hex;
 }
