@@ -77,6 +77,10 @@ Target FindTarget(std::string_view name) {
   if (name == "usb_walk") return &FuzzUsbWalk;
   if (name == "scan") return &FuzzScan;
   if (name == "report") return &FuzzReport;
+  if (name == "request_codec") return &FuzzRequestCodec;
+  if (name == "machine_codec") return &FuzzMachineCodec;
+  if (name == "sg_translation") return &FuzzSgTranslation;
+  if (name == "linux_tree") return &FuzzLinuxTree;
   return nullptr;
 }
 
