@@ -22,6 +22,18 @@ int FuzzUsbWalk(const std::uint8_t* data, std::size_t size);
 // A whole scan (association, partitions, grouping) on USB and SATA drives.
 int FuzzScan(const std::uint8_t* data, std::size_t size);
 
+// The request-block codec: decode, encode and decode again give the same
+// fields, and encoding keeps every byte the decoder read.
+int FuzzRequestCodec(const std::uint8_t* data, std::size_t size);
+// The machine-file codec: Read(Write(m)) == m for every m Read accepts.
+int FuzzMachineCodec(const std::uint8_t* data, std::size_t size);
+// The Linux backend's SG_IO translation: blocks to commands, sense data,
+// ATA return registers and errno to failure reasons.
+int FuzzSgTranslation(const std::uint8_t* data, std::size_t size);
+// The Linux backend over a captured device tree whose sysfs attributes,
+// USB descriptors, udev properties and mount table come from the input.
+int FuzzLinuxTree(const std::uint8_t* data, std::size_t size);
+
 // Report composition with arbitrary table texts and service answers.
 int FuzzReport(const std::uint8_t* data, std::size_t size);
 

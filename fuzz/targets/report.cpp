@@ -1,12 +1,13 @@
 // Report composition with arbitrary table texts and arbitrary answers of
 // the web service: links, the "Tools" insertion, the fallbacks.
 
+#include "ui/report.h"
+
 #include "byte_stream.h"
 #include "fuzzed_platform.h"
 #include "platform/storage_descriptor.h"
 #include "targets.h"
 #include "ui/app_state.h"
-#include "ui/report.h"
 #include "ui/screen_record.h"
 
 namespace zentrova::fuzz {

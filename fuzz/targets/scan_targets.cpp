@@ -78,6 +78,10 @@ Target FindTarget(std::string_view name) {
   if (name == "scan") return &FuzzScan;
   if (name == "report") return &FuzzReport;
   if (name == "service_query") return &FuzzServiceQuery;
+  if (name == "request_codec") return &FuzzRequestCodec;
+  if (name == "machine_codec") return &FuzzMachineCodec;
+  if (name == "sg_translation") return &FuzzSgTranslation;
+  if (name == "linux_tree") return &FuzzLinuxTree;
   return nullptr;
 }
 
