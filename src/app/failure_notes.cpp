@@ -17,9 +17,18 @@ struct NoteKind {
   bool operator==(const NoteKind&) const = default;
 };
 
-NoteKind KindOf(const CommandRecord& c) {
-  const bool ata = c.kind == CommandRecord::Kind::kAta && *c.reason == FailureReason::kNotSupported;
-  return {*c.reason, ata};
+NoteKind KindOf(const CommandRecord& c) { return {*c.reason, c.kind == CommandRecord::Kind::kAta}; }
+
+// Whether a failure of this kind is worth a note.
+bool Noted(const NoteKind& kind) {
+  switch (kind.reason) {
+    case FailureReason::kNotSupported:
+      return kind.ata;
+    case FailureReason::kIoError:
+      return false;
+    default:
+      return true;
+  }
 }
 
 std::string Note(const NoteKind& kind, const std::string& drives) {
@@ -28,18 +37,21 @@ std::string Note(const NoteKind& kind, const std::string& drives) {
       return "controller details need root: the system refused the commands to " + drives +
              " (CAP_SYS_RAWIO), run as root to read them";
     case FailureReason::kNotSupported:
-      return kind.ata ? "the adapter of " + drives +
-                            " refuses ATA pass-through: the disk's own details cannot be read "
-                            "through it"
-                      : drives + " does not support some of the commands sent to it";
+      return "the adapter of " + drives +
+             " refuses ATA pass-through: the disk's own details cannot be read through it";
     case FailureReason::kNoMedium:
       return drives + " has no medium";
     case FailureReason::kDeviceGone:
-      return drives + " went away during the scan";
     case FailureReason::kIoError:
       break;
   }
-  return "commands to " + drives + " ended in I/O errors";
+  return drives + " went away during the scan";
+}
+
+// Needs-privilege failures of either kind share one note.
+NoteKind Grouped(NoteKind kind) {
+  if (kind.reason != FailureReason::kNotSupported) kind.ata = false;
+  return kind;
 }
 
 }  // namespace
@@ -47,8 +59,8 @@ std::string Note(const NoteKind& kind, const std::string& drives) {
 std::vector<std::string> FailureNotes(const std::vector<CommandRecord>& commands) {
   std::vector<std::pair<NoteKind, std::string>> struck;  // kind, drive letters
   for (const CommandRecord& c : commands) {
-    if (c.ok || !c.reason) continue;
-    const NoteKind kind = KindOf(c);
+    if (c.ok || !c.reason || !Noted(KindOf(c))) continue;
+    const NoteKind kind = Grouped(KindOf(c));
     auto it = std::find_if(struck.begin(), struck.end(),
                            [&](const auto& entry) { return entry.first == kind; });
     if (it == struck.end()) it = struck.insert(struck.end(), {kind, {}});

@@ -2,8 +2,10 @@
 // The notes the command line prints on standard error after a run, from
 // the reasons the recorded pass-through requests failed for: "run as root"
 // is told apart from "this adapter refuses ATA pass-through", a missing
-// medium, a device gone and I/O errors. Requests that failed without a
-// reason give no note.
+// medium and a device gone. The probes try vendor commands a device may
+// well refuse or break on, so a SCSI request the device does not support
+// and an I/O error give no note (the trace has them), nor does a failure
+// without a reason.
 
 #include <ostream>
 #include <string>

@@ -80,20 +80,21 @@ TEST(FailureNotes, OneNotePerKindNamingEachDriveOnce) {
       record('F', K::kScsi, false, std::nullopt),  // no reason: no note
       record('F', K::kAta, false, FailureReason::kNeedsPrivilege),
       record('E', K::kScsi, false, FailureReason::kNeedsPrivilege),
-      record('G', K::kScsi, false, FailureReason::kNotSupported),
+      record('G', K::kScsi, false, FailureReason::kNotSupported),  // a probe's vendor command
+      record('G', K::kAta, false, FailureReason::kNotSupported),
       record('G', K::kScsi, false, FailureReason::kNoMedium),
       record('H', K::kAta, false, FailureReason::kDeviceGone),
-      record('H', K::kAta, false, FailureReason::kIoError),
+      record('H', K::kAta, false, FailureReason::kIoError),  // in the trace only
       record('I', K::kScsi, true, std::nullopt),
   };
   EXPECT_EQ(FailureNotes(commands),
             (std::vector<std::string>{
                 "controller details need root: the system refused the commands to E:, F: "
                 "(CAP_SYS_RAWIO), run as root to read them",
-                "G: does not support some of the commands sent to it",
+                "the adapter of G: refuses ATA pass-through: the disk's own details cannot be "
+                "read through it",
                 "G: has no medium",
                 "H: went away during the scan",
-                "commands to H: ended in I/O errors",
             }));
   EXPECT_TRUE(FailureNotes({}).empty());
 }

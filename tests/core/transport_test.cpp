@@ -1,11 +1,13 @@
 // The request blocks as the core fills them: byte layout of the first
 // command's header, and what a later command keeps.
 
+#include "core/transport.h"
+
 #include <gtest/gtest.h>
 
 #include "core/drive_table.h"
-#include "core/transport.h"
 #include "core/text.h"
+#include "support/machine.h"
 
 namespace zentrova::core {
 namespace {
@@ -38,6 +40,29 @@ TEST(AtaRequestTest, SetUpFillsTheWholeBlock) {
   EXPECT_EQ(SpacedHex(r.bytes()),
             "28 00 02 00 00 00 00 00 00 02 00 00 03 00 00 00 00 00 00 00 "
             "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 A0 EC 00");
+}
+
+TEST(TransportTest, FailuresCountAlikeAndTheirReasonIsToldOncePerDrive) {
+  auto machine = testing::MachineFromText(R"({
+    "drives": [ { "root": "E:\\", "device": "d" }, { "root": "F:\\", "device": "d" } ],
+    "devices": { "d": { "scsiDefault": "fail", "failReason": "needs-privilege" } } })");
+  std::vector<std::string> lines;
+  Diagnostics diagnostics;
+  diagnostics.SetWriter([&](std::string_view line) { lines.emplace_back(line); });
+  Transport transport(*machine, &diagnostics);
+  for (const char letter : {'E', 'F'}) {
+    transport.SetHandle(
+        machine->Open(std::string("\\\\.\\") + letter + ":", platform::Access::kReadWrite), letter);
+    transport.scsi().SetUp();
+    transport.scsi().SetCdbLength(6);
+    transport.scsi().SetDirection(Direction::kNone);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FALSE(transport.SendScsi());
+      EXPECT_EQ(transport.lastFailure(), platform::FailureReason::kNeedsPrivilege);
+    }
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"E: SCSI pass-through failed: needs-privilege",
+                                             "F: SCSI pass-through failed: needs-privilege"}));
 }
 
 TEST(DriveTableTest, RowsAreKeyedByLetterCodeAndEmptiedAlone) {
