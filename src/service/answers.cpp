@@ -128,12 +128,19 @@ std::string VersionAnswer(const Knowledge& knowledge, const ServiceQuery& query)
   return "#" + FormatLabel("Version check") + "Zentrova " + current + " is the latest version";
 }
 
-std::string SsdAnswer(const Knowledge& knowledge, const ServiceQuery& query) {
-  const SsdController* known = SsdControllerOf(knowledge, query.productModel);
+std::string SsdAnswer(const Knowledge& knowledge, const ServiceQuery& query,
+                      const std::vector<ControllerCount>& observed) {
+  if (const SsdController* known = SsdControllerOf(knowledge, query.productModel)) {
+    return FormatLabel("Controller") + known->vendor + "#" + FormatLabel("Controller model") +
+           known->model;
+  }
   // Without "#" the client takes no answer and keeps its own lines.
-  if (!known) return "no controller is known for this model";
-  return FormatLabel("Controller") + known->vendor + "#" + FormatLabel("Controller model") +
-         known->model;
+  if (observed.empty()) return "no controller is known for this model";
+  const ControllerCount& top = observed.front();
+  return FormatLabel("Controller") + AnswerSafe(top.vendor) + "#" +
+         FormatLabel("Controller model") + AnswerSafe(top.model) + "#" +
+         FormatLabel("Reported by") + std::to_string(top.devices) + " of " +
+         std::to_string(TotalDevices(observed)) + " disks of this model";
 }
 
 std::string SsdReportAnswer() { return "Thank you: the SSD report was received#"; }

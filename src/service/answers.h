@@ -28,7 +28,10 @@ std::string IdentityAnswer(const Knowledge& knowledge, const ServiceQuery& query
                            const std::vector<ControllerCount>& observed, std::string_view origin);
 std::string FlashAnswer(const Knowledge& knowledge, const ServiceQuery& query);
 std::string VersionAnswer(const Knowledge& knowledge, const ServiceQuery& query);
-std::string SsdAnswer(const Knowledge& knowledge, const ServiceQuery& query);
+// The controller of an SSD model: the shipped knowledge first, else the
+// controllers that other users' SSD reports named for the same model.
+std::string SsdAnswer(const Knowledge& knowledge, const ServiceQuery& query,
+                      const std::vector<ControllerCount>& observed);
 std::string SsdReportAnswer();
 
 // A text that a client reported, made safe to place in an answer: the

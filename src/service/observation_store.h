@@ -24,6 +24,9 @@ struct Observation {
   std::string serialHash;  // keyed hash of the serial number; empty when it was empty
 };
 
+// The kind of an SSD report observation: it names the disk's controller.
+inline constexpr const char* kSsdReportKind = "ssd_report";
+
 // How many devices of one kind were seen with a controller (or flash ID).
 // Devices are told apart by their serial hash; observations without a
 // serial number count one each.
@@ -57,6 +60,9 @@ class ObservationStore {
   // an empty revision, any revision.
   virtual std::vector<ControllerCount> Controllers(const std::string& vid, const std::string& pid,
                                                    const std::string& revision) = 0;
+
+  // Controllers that SSD reports named for a product model, most devices first.
+  virtual std::vector<ControllerCount> SsdControllers(const std::string& productModel) = 0;
 
   // Flash IDs seen with vid/pid (any revision), most devices first.
   virtual std::vector<FlashIdCount> FlashIds(const std::string& vid, const std::string& pid) = 0;

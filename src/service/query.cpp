@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "service/observation_store.h"
+
 namespace zentrova::service {
 
 namespace {
@@ -140,7 +142,7 @@ std::string_view KindName(QueryKind kind) {
     case QueryKind::kSsdQuery:
       return "ssd_query";
     case QueryKind::kSsdReport:
-      return "ssd_report";
+      return kSsdReportKind;
   }
   return "unknown";
 }

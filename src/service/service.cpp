@@ -146,9 +146,14 @@ Response Service::Answer(std::string_view encodedQuery, std::string_view origin)
       case QueryKind::kFlash:
         response.body = FlashAnswer(knowledge_, q);
         break;
-      case QueryKind::kSsdQuery:
-        response.body = SsdAnswer(knowledge_, q);
+      case QueryKind::kSsdQuery: {
+        std::vector<ControllerCount> observed;
+        if (store_ && !SsdControllerOf(knowledge_, q.productModel)) {
+          observed = store_->SsdControllers(q.productModel);
+        }
+        response.body = SsdAnswer(knowledge_, q, observed);
         break;
+      }
       case QueryKind::kSsdReport:
         response.body = SsdReportAnswer();
         break;

@@ -42,6 +42,9 @@ class DownStore : public ObservationStore {
                                            const std::string&) override {
     throw StoreUnavailable("down");
   }
+  std::vector<ControllerCount> SsdControllers(const std::string&) override {
+    throw StoreUnavailable("down");
+  }
   std::vector<FlashIdCount> FlashIds(const std::string&, const std::string&) override {
     throw StoreUnavailable("down");
   }
@@ -139,8 +142,20 @@ TEST_F(ServiceTest, VersionAndSsdAnswers) {
   EXPECT_EQ(Send(net::SsdQueryAddress(site, net::SsdQueryTemplate(ssd))).body,
             "Controller      : SandForce#Controller model: SF-2281");
   ssd[core::FriendlyName] = "NO SUCH DISK";
-  EXPECT_EQ(Send(net::SsdQueryAddress(site, net::SsdQueryTemplate(ssd))).body.find('#'),
-            std::string::npos);
+  const std::string query = net::SsdQueryAddress(site, net::SsdQueryTemplate(ssd));
+  EXPECT_EQ(Send(query).body.find('#'), std::string::npos);
+
+  // Two users' disks of that model named their controller in SSD reports:
+  // the next query is answered from them.
+  for (const char* serial : {"S1", "S2"}) {
+    ssd[core::SerialNumber] = serial;
+    ssd[core::ControllerVendor] = "Marvell";
+    ssd[core::ControllerModel] = "88SS1074";
+    Send(net::SsdReportAddress(net::SsdQueryAddress(site, net::SsdQueryTemplate(ssd)), ssd));
+  }
+  EXPECT_EQ(Send(query).body,
+            "Controller      : Marvell#Controller model: 88SS1074#"
+            "Reported by     : 2 of 2 disks of this model");
 }
 
 TEST_F(ServiceTest, UnreadableRequestGets400AndStoresNothing) {

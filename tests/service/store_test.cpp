@@ -24,6 +24,17 @@ Observation Flash(std::string serialHash, std::string vendor, std::string model,
   return o;
 }
 
+Observation SsdReport(std::string serialHash, std::string model, std::string vendor,
+                      std::string controller, std::int64_t at = 1000) {
+  Observation o;
+  o.kind = kSsdReportKind;
+  o.receivedAt = at;
+  o.vid = "SSSS", o.pid = "DDDD", o.product = std::move(model), o.ssdFirmware = "1.0";
+  o.controllerVendor = std::move(vendor), o.controllerModel = std::move(controller);
+  o.serialHash = std::move(serialHash);
+  return o;
+}
+
 enum class Kind { kSqlite, kPostgres };
 
 class StoreTest : public ::testing::TestWithParam<Kind> {
@@ -109,6 +120,30 @@ TEST_P(StoreTest, RetentionRemovesWhatWasLastSeenBeforeTheCutoff) {
   const auto controllers = store->Controllers("090C", "1000", "");
   ASSERT_EQ(controllers.size(), 1u);
   EXPECT_EQ(controllers[0].vendor, "Phison");
+}
+
+TEST_P(StoreTest, SsdControllersAreCountedByModelAndExpire) {
+  store->Record(SsdReport("aa", "DISK A", "Marvell", "88SS1074"));
+  store->Record(SsdReport("aa", "DISK A", "Marvell", "88SS1074", 5000));  // the same disk again
+  store->Record(SsdReport("bb", "DISK A", "Marvell", "88SS1074", 5000));
+  store->Record(SsdReport("cc", "DISK A", "Phison", "PS3110", 100));
+  store->Record(SsdReport("dd", "DISK B", "SMI", "SM2258", 5000));
+  Observation query = SsdReport("ee", "DISK A", "", "");
+  query.kind = "ssd_query";  // a query names no controller
+  store->Record(query);
+
+  auto controllers = store->SsdControllers("DISK A");
+  ASSERT_EQ(controllers.size(), 2u);
+  EXPECT_EQ(controllers[0].vendor, "Marvell");
+  EXPECT_EQ(controllers[0].model, "88SS1074");
+  EXPECT_EQ(controllers[0].devices, 2);
+  EXPECT_EQ(controllers[1].vendor, "Phison");
+  EXPECT_TRUE(store->SsdControllers("DISK C").empty());
+
+  store->Purge(1000);
+  controllers = store->SsdControllers("DISK A");
+  ASSERT_EQ(controllers.size(), 1u);
+  EXPECT_EQ(controllers[0].vendor, "Marvell");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values(Kind::kSqlite, Kind::kPostgres),

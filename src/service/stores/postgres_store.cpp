@@ -39,6 +39,15 @@ constexpr Prepared kStatements[] = {
      "SELECT controller_vendor, controller_model, COUNT(*) AS n FROM device_controllers"
      " WHERE vid = $1 AND pid = $2 GROUP BY controller_vendor, controller_model"
      " ORDER BY n DESC, controller_vendor, controller_model LIMIT $3"},
+    {"upsert_ssd_controller",
+     "INSERT INTO ssd_controllers (product_model, device_key, controller_vendor, controller_model,"
+     " last_seen) VALUES ($1, $2, $3, $4, $5)"
+     " ON CONFLICT (product_model, controller_vendor, controller_model, device_key)"
+     " DO UPDATE SET last_seen = GREATEST(ssd_controllers.last_seen, excluded.last_seen)"},
+    {"ssd_controllers",
+     "SELECT controller_vendor, controller_model, COUNT(*) AS n FROM ssd_controllers"
+     " WHERE product_model = $1 GROUP BY controller_vendor, controller_model"
+     " ORDER BY n DESC, controller_vendor, controller_model LIMIT $2"},
     {"flash_ids",
      "SELECT flash_id, COUNT(*) AS n FROM device_flash WHERE vid = $1 AND pid = $2"
      " GROUP BY flash_id ORDER BY n DESC, flash_id LIMIT $3"},
@@ -50,6 +59,7 @@ constexpr Prepared kStatements[] = {
     {"purge_observations", "DELETE FROM observations WHERE received_at < $1"},
     {"purge_controllers", "DELETE FROM device_controllers WHERE last_seen < $1"},
     {"purge_flash", "DELETE FROM device_flash WHERE last_seen < $1"},
+    {"purge_ssd_controllers", "DELETE FROM ssd_controllers WHERE last_seen < $1"},
 };
 
 pqxx::binarystring Bytes(const std::string& text) { return pqxx::binarystring(text); }
@@ -141,6 +151,10 @@ void PostgresStore::Record(const Observation& o) {
     if (!o.controllerVendor.empty() && !o.controllerModel.empty()) {
       w.exec_prepared("upsert_controller", Bytes(o.vid), Bytes(o.pid), Bytes(o.revision), deviceKey,
                       Bytes(o.controllerVendor), Bytes(o.controllerModel), o.receivedAt);
+      if (o.kind == kSsdReportKind) {
+        w.exec_prepared("upsert_ssd_controller", Bytes(o.product), deviceKey,
+                        Bytes(o.controllerVendor), Bytes(o.controllerModel), o.receivedAt);
+      }
     }
     if (!o.flashId.empty()) {
       w.exec_prepared("upsert_flash", Bytes(o.vid), Bytes(o.pid), Bytes(o.flashId), deviceKey,
@@ -161,6 +175,16 @@ std::vector<ControllerCount> PostgresStore::Controllers(const std::string& vid,
                               kMaxListed);
     std::vector<ControllerCount> list;
     for (const auto& row : rows) {
+      list.push_back({FromBytes(row[0]), FromBytes(row[1]), row[2].as<std::int64_t>()});
+    }
+    return list;
+  });
+}
+
+std::vector<ControllerCount> PostgresStore::SsdControllers(const std::string& productModel) {
+  return Run([&](pqxx::work& w) {
+    std::vector<ControllerCount> list;
+    for (const auto& row : w.exec_prepared("ssd_controllers", Bytes(productModel), kMaxListed)) {
       list.push_back({FromBytes(row[0]), FromBytes(row[1]), row[2].as<std::int64_t>()});
     }
     return list;
@@ -204,6 +228,7 @@ std::int64_t PostgresStore::Purge(std::int64_t cutoff) {
     const std::int64_t removed = w.exec_prepared("purge_observations", cutoff).affected_rows();
     w.exec_prepared("purge_controllers", cutoff);
     w.exec_prepared("purge_flash", cutoff);
+    w.exec_prepared("purge_ssd_controllers", cutoff);
     return removed;
   });
 }

@@ -24,6 +24,7 @@ class PostgresStore : public ObservationStore {
   void Record(const Observation& observation) override;
   std::vector<ControllerCount> Controllers(const std::string& vid, const std::string& pid,
                                            const std::string& revision) override;
+  std::vector<ControllerCount> SsdControllers(const std::string& productModel) override;
   std::vector<FlashIdCount> FlashIds(const std::string& vid, const std::string& pid) override;
   std::optional<Observation> LatestFlash(const std::string& vid, const std::string& pid,
                                          const std::string& serialHash) override;

@@ -58,8 +58,29 @@ constexpr std::array<std::string_view, 7> kPostgresV1 = {
     "CREATE INDEX device_flash_seen ON device_flash (last_seen)",
 };
 
-constexpr std::array<Migration, 1> kSqlite = {{{1, kSqliteV1}}};
-constexpr std::array<Migration, 1> kPostgres = {{{1, kPostgresV1}}};
+// Version 2: the controllers that SSD reports name for each product model,
+// so that an SSD query for a model the shipped knowledge lacks is answered
+// from what other users' disks said.
+constexpr std::array<std::string_view, 2> kSqliteV2 = {
+    R"(CREATE TABLE ssd_controllers (
+         product_model BLOB NOT NULL, device_key TEXT NOT NULL,
+         controller_vendor BLOB NOT NULL, controller_model BLOB NOT NULL,
+         last_seen INTEGER NOT NULL,
+         PRIMARY KEY (product_model, controller_vendor, controller_model, device_key)))",
+    "CREATE INDEX ssd_controllers_seen ON ssd_controllers (last_seen)",
+};
+
+constexpr std::array<std::string_view, 2> kPostgresV2 = {
+    R"(CREATE TABLE ssd_controllers (
+         product_model BYTEA NOT NULL, device_key TEXT NOT NULL,
+         controller_vendor BYTEA NOT NULL, controller_model BYTEA NOT NULL,
+         last_seen BIGINT NOT NULL,
+         PRIMARY KEY (product_model, controller_vendor, controller_model, device_key)))",
+    "CREATE INDEX ssd_controllers_seen ON ssd_controllers (last_seen)",
+};
+
+constexpr std::array<Migration, 2> kSqlite = {{{1, kSqliteV1}, {2, kSqliteV2}}};
+constexpr std::array<Migration, 2> kPostgres = {{{1, kPostgresV1}, {2, kPostgresV2}}};
 
 }  // namespace
 

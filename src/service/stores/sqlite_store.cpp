@@ -14,12 +14,15 @@ enum StatementId {
   kUpsertFlash,
   kControllersOfRevision,
   kControllersOfAnyRevision,
+  kUpsertSsdController,
+  kSsdControllers,
   kFlashIds,
   kLatestFlash,
   kCountObservations,
   kPurgeObservations,
   kPurgeControllers,
   kPurgeFlash,
+  kPurgeSsdControllers,
   kBegin,
   kCommit,
   kRollback,
@@ -43,6 +46,12 @@ constexpr const char* kSql[kStatementCount] = {
     "SELECT controller_vendor, controller_model, COUNT(*) AS n FROM device_controllers"
     " WHERE vid = ? AND pid = ? GROUP BY controller_vendor, controller_model"
     " ORDER BY n DESC, controller_vendor, controller_model LIMIT ?",
+    "INSERT INTO ssd_controllers (product_model, device_key, controller_vendor, controller_model,"
+    " last_seen) VALUES (?, ?, ?, ?, ?)"
+    " ON CONFLICT DO UPDATE SET last_seen = excluded.last_seen",
+    "SELECT controller_vendor, controller_model, COUNT(*) AS n FROM ssd_controllers"
+    " WHERE product_model = ? GROUP BY controller_vendor, controller_model"
+    " ORDER BY n DESC, controller_vendor, controller_model LIMIT ?",
     "SELECT flash_id, COUNT(*) AS n FROM device_flash WHERE vid = ? AND pid = ?"
     " GROUP BY flash_id ORDER BY n DESC, flash_id LIMIT ?",
     "SELECT flash_id, flash_count1, flash_count2, capacity, received_at FROM observations"
@@ -52,6 +61,7 @@ constexpr const char* kSql[kStatementCount] = {
     "DELETE FROM observations WHERE received_at < ?",
     "DELETE FROM device_controllers WHERE last_seen < ?",
     "DELETE FROM device_flash WHERE last_seen < ?",
+    "DELETE FROM ssd_controllers WHERE last_seen < ?",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
@@ -218,6 +228,12 @@ void SqliteStore::Record(const Observation& o) {
       upsert.Bytes(1, o.vid).Bytes(2, o.pid).Bytes(3, o.revision).Text(4, deviceKey);
       upsert.Bytes(5, o.controllerVendor).Bytes(6, o.controllerModel).Int(7, o.receivedAt);
       Run(upsert);
+      if (o.kind == kSsdReportKind) {
+        Statement& ssd = Prepared(kUpsertSsdController);
+        ssd.Bytes(1, o.product).Text(2, deviceKey).Bytes(3, o.controllerVendor);
+        ssd.Bytes(4, o.controllerModel).Int(5, o.receivedAt);
+        Run(ssd);
+      }
     }
     if (!o.flashId.empty()) {
       Statement& upsert = Prepared(kUpsertFlash);
@@ -241,6 +257,16 @@ std::vector<ControllerCount> SqliteStore::Controllers(const std::string& vid,
   query.Bytes(1, vid).Bytes(2, pid);
   if (!revision.empty()) query.Bytes(3, revision);
   query.Int(revision.empty() ? 3 : 4, kMaxListed);
+  std::vector<ControllerCount> list;
+  while (query.Step()) list.push_back({query.Column(0), query.Column(1), query.ColumnInt(2)});
+  query.Reset();
+  return list;
+}
+
+std::vector<ControllerCount> SqliteStore::SsdControllers(const std::string& productModel) {
+  std::lock_guard lock(mutex_);
+  Statement& query = Prepared(kSsdControllers);
+  query.Bytes(1, productModel).Int(2, kMaxListed);
   std::vector<ControllerCount> list;
   while (query.Step()) list.push_back({query.Column(0), query.Column(1), query.ColumnInt(2)});
   query.Reset();
@@ -291,7 +317,7 @@ std::int64_t SqliteStore::Purge(std::int64_t cutoff) {
     observations.Int(1, cutoff);
     Run(observations);
     const std::int64_t removed = sqlite3_changes(db_);
-    for (int which : {kPurgeControllers, kPurgeFlash}) {
+    for (int which : {kPurgeControllers, kPurgeFlash, kPurgeSsdControllers}) {
       Statement& purge = Prepared(which);
       purge.Int(1, cutoff);
       Run(purge);
