@@ -4,6 +4,7 @@
 // input may replace. The whole scan and the USB walk then read it.
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -145,11 +146,21 @@ void BuildTree(const fs::path& root, const std::vector<TreeFile>& files) {
   }
 }
 
+// Where the trees are written: in memory when the system has a tmpfs at
+// /dev/shm (writing and removing the tree on a disk file system costs
+// several times what the scan of it costs), else the temporary folder.
+fs::path TreeParent() {
+  std::error_code ec;
+  const fs::path shm = "/dev/shm";
+  if (fs::is_directory(shm, ec) && access(shm.c_str(), W_OK) == 0) return shm;
+  return fs::temp_directory_path();
+}
+
 // A fresh folder for one input, removed when the input is done.
 class TempRoot {
  public:
   TempRoot() {
-    std::string pattern = (fs::temp_directory_path() / "zentrova-fuzz-XXXXXX").string();
+    std::string pattern = (TreeParent() / "zentrova-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~TempRoot() {
