@@ -137,9 +137,7 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
 }
 
 // `--capture -`: the machine file goes to standard output, alone.
-bool CapturesToOutput(const Options& options) {
-  return options.capture == kCaptureToOutput;
-}
+bool CapturesToOutput(const Options& options) { return options.capture == kCaptureToOutput; }
 
 // Where the device list, the reports, the JSON output and the drive map go:
 // standard error when standard output carries the capture.

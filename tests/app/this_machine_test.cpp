@@ -91,7 +91,11 @@ TEST(ThisMachine, ACaptureToStandardOutputLeavesItTheMachineFileAlone) {
     std::ostringstream out, err;
     ASSERT_EQ(RunZentrova(args, out, err), 0) << err.str();
     std::ifstream written(capture);
-    EXPECT_EQ(nlohmann::json::parse(out.str()), nlohmann::json::parse(written)) << json;
+    nlohmann::json captured = nlohmann::json::parse(out.str());
+    nlohmann::json fromFile = nlohmann::json::parse(written);
+    captured.erase("clock");  // the local time of each run
+    fromFile.erase("clock");
+    EXPECT_EQ(captured, fromFile) << json;
     // What standard output would have held goes to standard error.
     EXPECT_NE(err.str().find("C: /dev/sdb1 on /media/user/USB DISK\n"), std::string::npos);
     EXPECT_NE(err.str().find(json ? "\"table\"" : fileOut.str()), std::string::npos) << err.str();
