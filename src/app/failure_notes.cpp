@@ -35,7 +35,8 @@ std::string Note(const NoteKind& kind, const std::string& drives) {
   switch (kind.reason) {
     case FailureReason::kNeedsPrivilege:
       return "controller details need root: the system refused the commands to " + drives +
-             " (CAP_SYS_RAWIO), run as root to read them";
+             " (CAP_SYS_RAWIO): run sudo zentrova, or Inspect as administrator in "
+             "zentrova-gui, to read them";
     case FailureReason::kNotSupported:
       return "the adapter of " + drives +
              " refuses ATA pass-through: the disk's own details cannot be read through it";

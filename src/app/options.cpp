@@ -12,8 +12,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   cli.add_option("--trace", options.trace,
                  "Write every pass-through request as JSON lines to FILE");
   cli.add_option("--capture", options.capture,
-                 "Write everything the inspected machine answered as a machine file to FILE, "
-                 "for --machine to replay. The file keeps the drives' serial numbers: look at "
+                 "Write everything the inspected machine answered as a machine file to FILE "
+                 "(- for standard output, the rest then goes to standard error), for "
+                 "--machine to replay. The file keeps the drives' serial numbers: look at "
                  "it before you share it");
   cli.add_flag("--verbose", options.verbose, "Show diagnostic lines on standard error");
 

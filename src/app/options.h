@@ -4,11 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/startup.h"
 
 namespace zentrova::app {
+
+// The --capture value that sends the machine file to standard output.
+inline constexpr std::string_view kCaptureToOutput = "-";
 
 struct Options : SharedOptions {
   bool json = false;                   // --json

@@ -136,25 +136,39 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
   return kExitDone;
 }
 
+// `--capture -`: the machine file goes to standard output, alone.
+bool CapturesToOutput(const Options& options) { return options.capture == kCaptureToOutput; }
+
+// Where the device list, the reports, the JSON output and the drive map go:
+// standard error when standard output carries the capture.
+std::ostream& ShownOn(const Options& options, std::ostream& out, std::ostream& err) {
+  return CapturesToOutput(options) ? err : out;
+}
+
 // Inspects through the recorder, then writes what the machine answered to
 // the capture file (opened first, so a path that cannot be written stops
-// the run before the scan).
+// the run before the scan) or to standard output.
 int InspectRecorded(const Options& options, Startup& startup,
                     platform::capture::RecordingPlatform& recorder, std::ostream& out,
                     std::ostream& err) {
   platform::Files& files = startup.files();
+  const bool toFile = options.capture && !CapturesToOutput(options);
   const auto cannotWrite = [&] {
     err << "zentrova: cannot write the capture file " << *options.capture << '\n';
     return kExitOutputError;
   };
-  if (options.capture && !files.Write(*options.capture, "", platform::WriteMode::kReplace)) {
+  if (toFile && !files.Write(*options.capture, "", platform::WriteMode::kReplace)) {
     return cannotWrite();
   }
-  const int code =
-      Inspect(options, startup, {recorder, recorder.Commands(), startup.sim()}, out, err);
+  const int code = Inspect(options, startup, {recorder, recorder.Commands(), startup.sim()},
+                           ShownOn(options, out, err), err);
   if (!options.capture) return code;
   const std::string machineFile =
       platform::capture::MachineJson(recorder.Captured()).dump(2) + '\n';
+  if (!toFile) {
+    out << machineFile << std::flush;
+    return out ? code : kExitOutputError;
+  }
   if (!files.Write(*options.capture, machineFile, platform::WriteMode::kReplace)) {
     return cannotWrite();
   }
@@ -167,7 +181,7 @@ int InspectThisMachine(const Options& options, Startup& startup, std::ostream& o
   platform::linux_backend::LinuxPlatform& system = *startup.system();
   system.LogicalDriveStrings();
   // The JSON output stays alone on standard output.
-  PrintDriveMap(system.DriveMap(), options.json ? err : out);
+  PrintDriveMap(system.DriveMap(), options.json ? err : ShownOn(options, out, err));
   platform::capture::RecordingPlatform recorder(system);
   return InspectRecorded(options, startup, recorder, out, err);
 }

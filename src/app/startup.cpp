@@ -9,8 +9,8 @@
 #include "net/net_state.h"
 #include "net/site_address.h"
 #include "platform/web/curl_web.h"
-#include "service/embedded_web.h"
 #include "probes/program_images.h"
+#include "service/embedded_web.h"
 
 namespace zentrova::app {
 
@@ -111,7 +111,7 @@ std::unique_ptr<platform::Web> MakeWeb(const SharedOptions& options) {
 }
 
 Startup::Startup(const SharedOptions& options, platform::Files& files)
-    : options_(options), files_(files) {
+    : options_(options), files_(files), state_(std::make_unique<ui::AppState>()) {
   if (options.machine) {
     sim_ = LoadMachineFile(*options.machine);
   } else {
@@ -126,18 +126,25 @@ platform::Platform& Startup::machine() {
 }
 
 void Startup::PrepareState(std::string_view program, std::ostream& err) {
-  ApplySwitches(options_, state_.core.switches);
-  ApplyNetSettings(options_, state_.net);
-  state_.core.logFile = core::LogFile(files_);
+  ApplySwitches(options_, state_->core.switches);
+  ApplyNetSettings(options_, state_->net);
+  state_->core.logFile = core::LogFile(files_);
   // A debug run starts the log file afresh with one line break.
-  if (state_.core.switches.debug) state_.core.logFile.Append("", core::LogMode::kStartAfresh);
+  if (state_->core.switches.debug) state_->core.logFile.Append("", core::LogMode::kStartAfresh);
   // Every refused image is told; the probes then leave out the downloads
   // that need it.
   if (const std::optional<std::string> folder = ImagesFolder(options_)) {
-    for (const std::string& problem : probes::LoadImages(files_, *folder, state_.images)) {
+    for (const std::string& problem : probes::LoadImages(files_, *folder, state_->images)) {
       err << program << ": warning: " << problem << '\n';
     }
   }
+}
+
+void Startup::Replay(std::unique_ptr<platform::sim::SimMachine> capture, std::string_view program,
+                     std::ostream& err) {
+  sim_ = std::move(capture);
+  state_ = std::make_unique<ui::AppState>();
+  PrepareState(program, err);
 }
 
 }  // namespace zentrova::app

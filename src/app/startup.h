@@ -76,11 +76,19 @@ class Startup {
   void PrepareState(std::string_view program, std::ostream& err);
 
   platform::Platform& machine();
-  platform::sim::SimMachine* sim() { return sim_.get(); }                     // with --machine
-  platform::linux_backend::LinuxPlatform* system() { return system_.get(); }  // without
+  // With --machine, or after Replay.
+  platform::sim::SimMachine* sim() { return sim_.get(); }
+  // Without --machine: this computer (also after Replay).
+  platform::linux_backend::LinuxPlatform* system() { return system_.get(); }
   platform::Files& files() { return files_; }
   platform::Web& web() { return *web_; }
-  ui::AppState& state() { return state_; }
+  ui::AppState& state() { return *state_; }
+
+  // From now on the machine is `capture` (what an administrator run of the
+  // command line captured on this computer), in a fresh state prepared as
+  // PrepareState does. Nothing may hold the old state or machine.
+  void Replay(std::unique_ptr<platform::sim::SimMachine> capture, std::string_view program,
+              std::ostream& err);
 
  private:
   SharedOptions options_;
@@ -88,7 +96,7 @@ class Startup {
   std::unique_ptr<platform::sim::SimMachine> sim_;
   std::unique_ptr<platform::linux_backend::LinuxPlatform> system_;
   std::unique_ptr<platform::Web> web_;
-  ui::AppState state_;
+  std::unique_ptr<ui::AppState> state_;
 };
 
 }  // namespace zentrova::app

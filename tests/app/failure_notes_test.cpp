@@ -57,11 +57,13 @@ TEST(FailureNotes, TraceCarriesTheReasonAndTheNotesTellRootFromAdapter) {
   }
   EXPECT_GT(ata, 0u);
   EXPECT_GT(scsi, 0u);
-  EXPECT_EQ(err.str(),
-            "zentrova: the adapter of D: refuses ATA pass-through: the disk's own details cannot "
-            "be read through it\n"
-            "zentrova: controller details need root: the system refused the commands to E: "
-            "(CAP_SYS_RAWIO), run as root to read them\n");
+  EXPECT_EQ(
+      err.str(),
+      "zentrova: the adapter of D: refuses ATA pass-through: the disk's own details cannot "
+      "be read through it\n"
+      "zentrova: controller details need root: the system refused the commands to E: "
+      "(CAP_SYS_RAWIO): run sudo zentrova, or Inspect as administrator in zentrova-gui, to read "
+      "them\n");
 }
 
 TEST(FailureNotes, OneNotePerKindNamingEachDriveOnce) {
@@ -90,7 +92,8 @@ TEST(FailureNotes, OneNotePerKindNamingEachDriveOnce) {
   EXPECT_EQ(FailureNotes(commands),
             (std::vector<std::string>{
                 "controller details need root: the system refused the commands to E:, F: "
-                "(CAP_SYS_RAWIO), run as root to read them",
+                "(CAP_SYS_RAWIO): run sudo zentrova, or Inspect as administrator in zentrova-gui, "
+                "to read them",
                 "the adapter of G: refuses ATA pass-through: the disk's own details cannot be "
                 "read through it",
                 "G: has no medium",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -72,6 +73,33 @@ TEST(ThisMachine, ACaptureReplaysToTheSameRowsUsbListAndCommands) {
   EXPECT_EQ(a["table"], b["table"]);
   EXPECT_EQ(a["usbDevices"], b["usbDevices"]);
   EXPECT_EQ(a["commands"], b["commands"]);
+}
+
+TEST(ThisMachine, ACaptureToStandardOutputLeavesItTheMachineFileAlone) {
+  testing::FakeTree tree;
+  testing::AddUsbFlashBehindHub(tree);
+  testing::AddSataSsdOnAhci(tree);
+  testing::ScratchDir dir;
+  const std::string capture = (dir.path() / "capture.json").string();
+  SysrootFromTree sysroot(tree.root());
+  std::ostringstream fileOut, fileErr;
+  ASSERT_EQ(RunZentrova({"--capture", capture}, fileOut, fileErr), 0) << fileErr.str();
+
+  for (const bool json : {false, true}) {
+    std::vector<std::string> args = {"--capture", "-"};
+    if (json) args.push_back("--json");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunZentrova(args, out, err), 0) << err.str();
+    std::ifstream written(capture);
+    nlohmann::json captured = nlohmann::json::parse(out.str());
+    nlohmann::json fromFile = nlohmann::json::parse(written);
+    captured.erase("clock");  // the local time of each run
+    fromFile.erase("clock");
+    EXPECT_EQ(captured, fromFile) << json;
+    // What standard output would have held goes to standard error.
+    EXPECT_NE(err.str().find("C: /dev/sdb1 on /media/user/USB DISK\n"), std::string::npos);
+    EXPECT_NE(err.str().find(json ? "\"table\"" : fileOut.str()), std::string::npos) << err.str();
+  }
 }
 
 TEST(ThisMachine, ACaptureFileThatCannotBeWrittenStopsBeforeTheScan) {

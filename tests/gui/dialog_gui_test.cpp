@@ -1,7 +1,8 @@
 // The Qt dialog on its own small machine (tests/gui/gui-machine.json),
 // without a display (offscreen), started as zentrova-gui starts it: a
 // selection shows its report, a link opens its address, a right click
-// copies the report, a click on the list caption refreshes. And the
+// copies the report, a click on the list caption refreshes, the elevation
+// bar shows and asks. And the
 // dialog's command line: every option that is not the command line's own.
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "app/gui/qt_view.h"
 #include "app/startup.h"
 #include "ui/dialog.h"
+#include "ui/elevation.h"
 
 namespace zentrova::gui {
 namespace {
@@ -128,6 +130,29 @@ TEST_F(GuiTest, CaptionClickRefreshes) {
   Settle();
   EXPECT_EQ(window_.label(ui::kMessageLabel)->text(), "Local devices to force a refresh!");
   EXPECT_EQ(window_.list()->count(), kEntries);
+}
+
+TEST_F(GuiTest, TheElevationBarShowsBelowTheDialogAndItsButtonAsks) {
+  const QSize size = window_.size();
+  EXPECT_FALSE(window_.elevationBar()->isVisible());
+  int asked = 0;
+  window_.SetActions({.inspectAsAdministrator = [&asked] { ++asked; }});
+
+  ui::Elevation elevation("zentrova");
+  elevation.Offer();
+  window_.ShowElevationBar(elevation.bar());
+  EXPECT_TRUE(window_.elevationBar()->isVisible());
+  EXPECT_GT(window_.height(), size.height());
+  EXPECT_EQ(window_.elevationText()->text().toStdString(), elevation.bar().text);
+  QTest::mouseClick(window_.elevationButton(), Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+
+  elevation.Start();  // waiting for the password: no button
+  window_.ShowElevationBar(elevation.bar());
+  EXPECT_FALSE(window_.elevationButton()->isVisible());
+  window_.ShowElevationBar({});
+  EXPECT_FALSE(window_.elevationBar()->isVisible());
+  EXPECT_EQ(window_.size(), size);
 }
 
 // The dialog knows every option that is not the command line's own output

@@ -22,6 +22,10 @@ namespace {
 // Dialog units of the original layout, scaled to pixels.
 constexpr int kUnitX = 2;
 constexpr int kUnitY = 2;
+// The dialog's own layout, and the elevation bar below it.
+constexpr int kDialogWidth = 307 * kUnitX;
+constexpr int kDialogHeight = 321 * kUnitY + 24;
+constexpr int kElevationBarHeight = 40;
 
 QRect Units(int x, int y, int w, int h) {
   return QRect(x * kUnitX, y * kUnitY + 24, w * kUnitX, h * kUnitY);
@@ -43,7 +47,7 @@ QFont PaneFont() {
 MainDialog::MainDialog(std::string makerSite, QWidget* parent) : QDialog(parent) {
   setWindowTitle(Std(ui::kDialogCaption));
   setWindowIcon(AppIcon());
-  setFixedSize(307 * kUnitX, 321 * kUnitY + 24);
+  setFixedSize(kDialogWidth, kDialogHeight);
 
   auto* menu = new QMenuBar(this);
   QMenu* help = menu->addMenu("&Help");
@@ -82,6 +86,32 @@ MainDialog::MainDialog(std::string makerSite, QWidget* parent) : QDialog(parent)
     if (index < paneLinks_.size() && actions_.clickLink) actions_.clickLink(paneLinks_[index]);
   });
   BuildBottom(makerSite);
+  BuildElevationBar();
+}
+
+void MainDialog::BuildElevationBar() {
+  elevationBar_ = new QWidget(this);
+  elevationBar_->setGeometry(0, kDialogHeight, kDialogWidth, kElevationBarHeight);
+  elevationBar_->setAutoFillBackground(true);
+  elevationBar_->setStyleSheet("background: rgb(255,244,206);");
+  elevationText_ = new QLabel(elevationBar_);
+  elevationText_->setWordWrap(true);
+  elevationButton_ = new QPushButton(Std(ui::kElevationButton), elevationBar_);
+  const int buttonWidth = elevationButton_->sizeHint().width();
+  elevationText_->setGeometry(8, 2, kDialogWidth - buttonWidth - 24, kElevationBarHeight - 4);
+  elevationButton_->setGeometry(kDialogWidth - buttonWidth - 8, 6, buttonWidth,
+                                kElevationBarHeight - 12);
+  connect(elevationButton_, &QPushButton::clicked, this, [this] {
+    if (actions_.inspectAsAdministrator) actions_.inspectAsAdministrator();
+  });
+  elevationBar_->hide();
+}
+
+void MainDialog::ShowElevationBar(const ui::ElevationBar& bar) {
+  elevationText_->setText(Std(bar.text));
+  elevationButton_->setVisible(bar.button);
+  elevationBar_->setVisible(bar.visible);
+  setFixedSize(kDialogWidth, kDialogHeight + (bar.visible ? kElevationBarHeight : 0));
 }
 
 ClickableLabel* MainDialog::AddLabel(int controlId, const QString& text, const QRect& units,

@@ -4,13 +4,16 @@
 // the view hands it and passes the user's actions on; it holds no logic.
 
 #include <QDialog>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/gui/clickable_label.h"
+#include "ui/elevation.h"
 #include "ui/view.h"
 
 namespace zentrova::gui {
@@ -21,6 +24,7 @@ struct DialogActions {
   std::function<void(int controlId)> clickLabel;
   std::function<void(const std::string& linkText)> clickLink;
   std::function<void()> rightClickPane;
+  std::function<void()> inspectAsAdministrator;
 };
 
 class MainDialog : public QDialog {
@@ -40,12 +44,19 @@ class MainDialog : public QDialog {
   void ShowStatusLog(const std::string& log);
   void ShowMessageBox(const std::string& text, const std::string& caption, ui::MessageIcon icon);
   void ShowAbout();
+  // The bar below the dialog's own layout: what privilege is missing and the
+  // "Inspect as administrator" button. The window grows by its height while
+  // it is shown.
+  void ShowElevationBar(const ui::ElevationBar& bar);
 
   // For tests: the widgets and the pane's links (8-bit texts).
   QListWidget* list() const { return list_; }
   QTextBrowser* pane() const { return pane_; }
   ClickableLabel* label(int controlId) const;
   const std::vector<std::string>& paneLinks() const { return paneLinks_; }
+  QWidget* elevationBar() const { return elevationBar_; }
+  QLabel* elevationText() const { return elevationText_; }
+  QPushButton* elevationButton() const { return elevationButton_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -53,6 +64,7 @@ class MainDialog : public QDialog {
  private:
   ClickableLabel* AddLabel(int controlId, const QString& text, const QRect& units, bool link);
   void BuildBottom(const std::string& makerSite);
+  void BuildElevationBar();
   void SetPaneHtml(const std::string& text, std::vector<ui::LinkRange> links);
 
   DialogActions actions_;
@@ -61,6 +73,9 @@ class MainDialog : public QDialog {
   std::vector<std::pair<int, ClickableLabel*>> labels_;
   std::vector<std::string> paneLinks_;
   bool updatingList_ = false;
+  QWidget* elevationBar_ = nullptr;
+  QLabel* elevationText_ = nullptr;
+  QPushButton* elevationButton_ = nullptr;
 };
 
 }  // namespace zentrova::gui

@@ -1,0 +1,42 @@
+#include "app/dialog_host.h"
+
+#include "app/machine_file.h"
+
+namespace zentrova::app {
+
+namespace {
+
+constexpr const char* kCaptureName = "the administrator run's capture";
+
+}  // namespace
+
+DialogHost::DialogHost(Startup& startup, ui::View& view, std::string program, std::ostream& err)
+    : startup_(startup),
+      view_(view),
+      program_(std::move(program)),
+      err_(err),
+      logic_(
+          std::make_unique<ui::Dialog>(startup.state(), startup.machine(), startup.web(), view)) {}
+
+void DialogHost::Replay(const std::string& capture) {
+  std::unique_ptr<platform::sim::SimMachine> machine = LoadMachineText(capture, kCaptureName);
+  logic_.reset();  // waits for the running request; it uses the old state and machine
+  startup_.Replay(std::move(machine), program_, err_);
+  logic_ =
+      std::make_unique<ui::Dialog>(startup_.state(), startup_.machine(), startup_.web(), view_);
+  logic_->Start();
+}
+
+void DialogHost::TakeAdministratorRun(ui::Elevation& elevation,
+                                      const platform::ProgramOutcome& outcome) {
+  const std::optional<std::string> capture = elevation.Take(outcome);
+  if (!capture) return;
+  try {
+    Replay(*capture);
+    elevation.Replayed();
+  } catch (const platform::sim::MachineError& e) {
+    elevation.CaptureUnusable(e.what());
+  }
+}
+
+}  // namespace zentrova::app
