@@ -9,8 +9,8 @@
 #include "net/net_state.h"
 #include "net/site_address.h"
 #include "platform/web/curl_web.h"
-#include "service/embedded_web.h"
 #include "probes/program_images.h"
+#include "service/embedded_web.h"
 
 namespace zentrova::app {
 
@@ -84,6 +84,10 @@ void AddSharedOptions(CLI::App& cli, SharedOptions& options) {
                  "Load the controller program images (sss.bin, is902c.bin, is916.bin, "
                  "is902e.bin) from DIR; default: the ZENTROVA_IMAGES environment variable")
       ->check(CLI::ExistingDirectory);
+  cli.add_flag("--via-windows-api", options.viaWindowsApi,
+               "Replay the machine file through the Windows backend over an emulated Windows, "
+               "to check that the Windows code path gives what the simulated machine gives")
+      ->needs("--machine");
 }
 
 ParseOutcome ParseArguments(CLI::App& cli, const std::vector<std::string>& args) {
@@ -114,6 +118,10 @@ Startup::Startup(const SharedOptions& options, platform::Files& files)
     : options_(options), files_(files) {
   if (options.machine) {
     sim_ = LoadMachineFile(*options.machine);
+    if (options.viaWindowsApi) {
+      windows_ = std::make_unique<platform::windows::EmulatedWindows>(*sim_);
+      windowsBackend_ = std::make_unique<platform::windows::WindowsPlatform>(*windows_);
+    }
   } else {
     system_ = OpenThisComputer();
   }
@@ -121,6 +129,7 @@ Startup::Startup(const SharedOptions& options, platform::Files& files)
 }
 
 platform::Platform& Startup::machine() {
+  if (windowsBackend_) return *windowsBackend_;
   if (sim_) return *sim_;
   return *system_;
 }
