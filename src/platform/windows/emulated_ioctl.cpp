@@ -56,7 +56,7 @@ bool EmulatedWindows::DeviceIoControl(WinHandle handle, std::uint32_t code,
                                       std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                                       std::uint32_t* bytesReturned) {
   const std::optional<Object> object = Find(handle, Object::Kind::kFile);
-  if (!object) return Fail(error::kInvalidHandle);
+  if (!object) return Unknown(code, in, out);
   if (const auto error = Injected(*object, code)) return Fail(*error);
   // The input may be the output's bytes: it is read in full first.
   const std::vector<std::uint8_t> request(in.begin(), in.end());
@@ -122,6 +122,20 @@ bool EmulatedWindows::Dispatch(const Object& object, std::uint32_t code,
     default:
       return UsbRequest(object, code, in, out, bytesReturned);
   }
+}
+
+// A request on a handle that is not open fails. A pass-through request
+// still reaches the machine (on no handle), so that the machine's command
+// trace holds every request the program made, as it does without Windows
+// in between.
+bool EmulatedWindows::Unknown(std::uint32_t code, std::span<const std::uint8_t> in,
+                              std::span<std::uint8_t> out) {
+  if (code == ioctl::kScsiPassThroughDirect || code == ioctl::kAtaPassThroughDirect) {
+    const std::vector<std::uint8_t> request(in.begin(), in.end());
+    std::vector<std::uint8_t> scratch(out.size());
+    PassThrough(kInvalidHandle, code, request, scratch, nullptr);
+  }
+  return Fail(error::kInvalidHandle);
 }
 
 // The native request becomes the machine's 32-bit block, and what the

@@ -120,6 +120,7 @@ class EmulatedWindows final : public Win32Api {
   std::optional<std::uint32_t> Injected(const Object& object, std::uint32_t code);
   bool Dispatch(const Object& object, std::uint32_t code, std::span<const std::uint8_t> in,
                 std::span<std::uint8_t> out, std::uint32_t* bytesReturned);
+  bool Unknown(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
   bool PassThrough(Handle inner, std::uint32_t code, std::span<const std::uint8_t> in,
                    std::span<std::uint8_t> out, std::uint32_t* bytesReturned);
   bool UsbRequest(const Object& object, std::uint32_t code, std::span<const std::uint8_t> in,
