@@ -9,8 +9,7 @@
 // the 64-bit pass-through structures, the UTF-16 names of the USB requests,
 // and closing every handle, set and key it opens.
 
-#include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +23,8 @@ class WindowsPlatform final : public Platform {
  public:
   // `api` must outlive this.
   explicit WindowsPlatform(Win32Api& api);
+  // The backend owning its seam.
+  explicit WindowsPlatform(std::unique_ptr<Win32Api> api);
 
   // Storage.
   std::vector<std::string> LogicalDriveStrings() override;
@@ -82,10 +83,8 @@ class WindowsPlatform final : public Platform {
                                                            std::uint32_t property);
   std::optional<OsVersion> Version(std::size_t size);
 
+  std::unique_ptr<Win32Api> owned_;
   Win32Api& api_;
-  // The instance ID of every interface path the enumeration has seen.
-  std::mutex mutex_;
-  std::map<std::string, std::optional<std::string>> instanceIds_;
 };
 
 }  // namespace zentrova::platform::windows

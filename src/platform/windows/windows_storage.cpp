@@ -59,6 +59,9 @@ OpenFlags FlagsOf(Access access) {
 
 WindowsPlatform::WindowsPlatform(Win32Api& api) : api_(api) {}
 
+WindowsPlatform::WindowsPlatform(std::unique_ptr<Win32Api> api)
+    : owned_(std::move(api)), api_(*owned_) {}
+
 std::optional<std::vector<std::uint8_t>> WindowsPlatform::Query(Handle handle, std::uint32_t code,
                                                                 std::span<const std::uint8_t> in,
                                                                 std::size_t size) {

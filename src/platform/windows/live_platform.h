@@ -1,0 +1,17 @@
+#pragma once
+// This computer, on Windows: the Windows backend over the real calls, and
+// the web client over WinINet. The Windows programs inspect the machine
+// they run on through these. Built on Windows only.
+
+#include <memory>
+
+#include "platform/platform.h"
+#include "platform/windows/windows_platform.h"
+
+namespace zentrova::platform::windows {
+
+#ifdef _WIN32
+std::unique_ptr<WindowsPlatform> MakeLivePlatform();
+#endif
+
+}  // namespace zentrova::platform::windows
