@@ -37,7 +37,10 @@ bool PutText(std::span<char> buffer, const std::string& text) {
 }  // namespace
 
 EmulatedWindows::EmulatedWindows(Platform& machine, Faults faults)
-    : machine_(machine), faults_(std::move(faults)), next_(kFirstHandle) {}
+    : EmulatedWindows(machine, std::move(faults), nullptr) {}
+
+EmulatedWindows::EmulatedWindows(Platform& machine, Faults faults, Web* web)
+    : machine_(machine), faults_(std::move(faults)), web_(web), next_(kFirstHandle) {}
 
 EmulatedWindows::~EmulatedWindows() = default;
 

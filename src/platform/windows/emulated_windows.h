@@ -32,6 +32,9 @@ class EmulatedWindows final : public Win32Api {
  public:
   // `machine` must outlive this.
   explicit EmulatedWindows(Platform& machine, Faults faults = {});
+  // With WinINet answered by `web` (which must outlive this); without
+  // one, no URL opens.
+  EmulatedWindows(Platform& machine, Faults faults, Web* web);
   ~EmulatedWindows() override;
 
   // Handles, device information sets and registry keys not closed yet.
@@ -91,14 +94,14 @@ class EmulatedWindows final : public Win32Api {
   std::int64_t Time64() override;
   int LocalTime64(std::int64_t time, std::tm& local) override;
 
-  // WinINet: this emulation has no network; every URL fails to open.
+  // WinINet: a URL opens when the web answers it; its answer is then
+  // read. Options are kept per handle.
   InternetHandle InternetOpenA(const std::string& agent, std::uint32_t accessType,
                                std::uint32_t flags) override;
   InternetHandle InternetOpenUrlA(InternetHandle session, const std::string& url,
                                   std::uint32_t flags) override;
   bool InternetSetOptionA(InternetHandle handle, std::uint32_t option,
                           std::uint32_t value) override;
-  bool HttpQueryStatusCode(InternetHandle request, std::uint32_t* status) override;
   bool InternetReadFile(InternetHandle request, std::span<std::uint8_t> buffer,
                         std::uint32_t* bytesRead) override;
   bool InternetCloseHandle(InternetHandle handle) override;
@@ -113,7 +116,13 @@ class EmulatedWindows final : public Win32Api {
     std::string hub;                      // a file on a hub: its folded name
     Guid guid;                            // a set: its interface class
     std::vector<std::string> interfaces;  // a set: the interface paths
+    HttpTimeouts timeouts;                // an internet handle: as set on it
+    std::string body;                     // a request: the answer, and
+    std::size_t bodyRead = 0;             // how much of it was read
   };
+
+  // The time-outs set on the last request handle opened.
+  std::optional<HttpTimeouts> LastRequestTimeouts() const;
 
  private:
   bool Fail(std::uint32_t error);
@@ -132,6 +141,9 @@ class EmulatedWindows final : public Win32Api {
 
   Platform& machine_;
   Faults faults_;
+  Web* web_ = nullptr;
+  std::optional<WinHandle> lastRequest_;
+  std::optional<HttpTimeouts> lastRequestTimeouts_;
   mutable std::mutex mutex_;
   std::map<WinHandle, std::unique_ptr<Object>> objects_;
   WinHandle next_;

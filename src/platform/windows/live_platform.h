@@ -1,7 +1,7 @@
 #pragma once
 // This computer, on Windows: the Windows backend over the real calls, and
 // the web client over WinINet. The Windows programs inspect the machine
-// they run on through these. Built on Windows only.
+// they run on, and ask the web service, through these. Built on Windows only.
 
 #include <memory>
 
@@ -12,6 +12,7 @@ namespace zentrova::platform::windows {
 
 #ifdef _WIN32
 std::unique_ptr<WindowsPlatform> MakeLivePlatform();
+std::unique_ptr<Web> MakeLiveWeb();
 #endif
 
 }  // namespace zentrova::platform::windows

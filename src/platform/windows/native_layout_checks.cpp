@@ -228,7 +228,6 @@ static_assert(INTERNET_FLAG_RELOAD == kInternetFlagReload &&
 static_assert(INTERNET_OPTION_CONNECT_TIMEOUT == kInternetOptionConnectTimeout &&
               INTERNET_OPTION_SEND_TIMEOUT == kInternetOptionSendTimeout &&
               INTERNET_OPTION_RECEIVE_TIMEOUT == kInternetOptionReceiveTimeout);
-static_assert(HTTP_STATUS_OK == kHttpStatusOk);
 
 }  // namespace
 }  // namespace zentrova::platform::windows

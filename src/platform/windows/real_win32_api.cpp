@@ -287,16 +287,6 @@ class RealWin32Api final : public Win32Api {
     DWORD v = value;
     return ::InternetSetOptionA(ToInternet(handle), option, &v, sizeof v) != FALSE;
   }
-  bool HttpQueryStatusCode(InternetHandle request, std::uint32_t* status) override {
-    DWORD code = 0;
-    DWORD size = sizeof code;
-    if (!::HttpQueryInfoA(ToInternet(request), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER,
-                          &code, &size, nullptr)) {
-      return false;
-    }
-    if (status) *status = code;
-    return true;
-  }
   bool InternetReadFile(InternetHandle request, std::span<std::uint8_t> buffer,
                         std::uint32_t* bytesRead) override {
     DWORD read = 0;

@@ -138,8 +138,6 @@ class Win32Api {
   // An option of one 32-bit value (the time-outs).
   virtual bool InternetSetOptionA(InternetHandle handle, std::uint32_t option,
                                   std::uint32_t value) = 0;
-  // HTTP_QUERY_STATUS_CODE with HTTP_QUERY_FLAG_NUMBER: one 32-bit value.
-  virtual bool HttpQueryStatusCode(InternetHandle request, std::uint32_t* status) = 0;
   virtual bool InternetReadFile(InternetHandle request, std::span<std::uint8_t> buffer,
                                 std::uint32_t* bytesRead) = 0;
   virtual bool InternetCloseHandle(InternetHandle handle) = 0;

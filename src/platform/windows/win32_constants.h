@@ -118,6 +118,5 @@ inline constexpr std::uint32_t kInternetFlagNoCacheWrite = 0x04000000;
 inline constexpr std::uint32_t kInternetOptionConnectTimeout = 2;
 inline constexpr std::uint32_t kInternetOptionSendTimeout = 5;
 inline constexpr std::uint32_t kInternetOptionReceiveTimeout = 6;
-inline constexpr std::uint32_t kHttpStatusOk = 200;
 
 }  // namespace zentrova::platform::windows
