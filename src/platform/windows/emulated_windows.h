@@ -37,7 +37,8 @@ class EmulatedWindows final : public Win32Api {
   EmulatedWindows(Platform& machine, Faults faults, Web* web);
   ~EmulatedWindows() override;
 
-  // Handles, device information sets and registry keys not closed yet.
+  // Handles, device information sets, registry keys and WinINet handles
+  // not closed yet.
   std::size_t OpenHandles() const;
 
   std::uint32_t GetLastError() override;
