@@ -33,11 +33,11 @@ Result RunCli(const std::vector<std::string>& args, const fs::path& root) {
   return {code, out.str(), err.str()};
 }
 
-// A machine on the real clock stamps its status log with the time of the
-// run: the stamps are not compared.
+// A machine on the real clock stamps its status log, and its capture,
+// with the time of the run: the times are not compared.
 std::string WithoutTimeStamps(const std::string& out) {
-  const std::regex stamp(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\])");
-  return std::regex_replace(out, stamp, "[time]");
+  const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+  return std::regex_replace(out, stamp, "<time>");
 }
 
 bool IsMachineFile(const fs::path& path) {
@@ -89,7 +89,8 @@ TEST_P(BothWays, TheWindowsPathGivesWhatTheSimulatedMachineGives) {
              dir.path());
   ASSERT_EQ(capturedDirectly.code, 0) << capturedDirectly.err;
   EXPECT_EQ(WithoutTimeStamps(replayed.out), WithoutTimeStamps(direct.out));
-  EXPECT_EQ(dir.Read("capture.json"), dir.Read("direct.json"));
+  EXPECT_EQ(WithoutTimeStamps(dir.Read("capture.json")),
+            WithoutTimeStamps(dir.Read("direct.json")));
 }
 
 INSTANTIATE_TEST_SUITE_P(MachineFiles, BothWays, ::testing::ValuesIn(MachineFiles()),
