@@ -175,6 +175,16 @@ int InspectRecorded(const Options& options, Startup& startup,
   return code;
 }
 
+// Every handle the Windows backend opened on the emulated Windows must be
+// closed by the end of the run.
+void WarnOfOpenHandles(const platform::windows::EmulatedWindows* windows, std::ostream& err) {
+  if (!windows) return;
+  if (const std::size_t open = windows->OpenHandles()) {
+    err << "zentrova: warning: the Windows backend left " << open
+        << " handles open on the emulated Windows\n";
+  }
+}
+
 // This computer, through the Linux backend.
 int InspectThisMachine(const Options& options, Startup& startup, std::ostream& out,
                        std::ostream& err) {
@@ -206,11 +216,15 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   platform::sim::SimMachine* machine = startup->sim();
   if (!machine) return InspectThisMachine(options, *startup, out, err);
+  int code = kExitDone;
   if (options.capture) {
-    platform::capture::RecordingPlatform recorder(*machine);
-    return InspectRecorded(options, *startup, recorder, out, err);
+    platform::capture::RecordingPlatform recorder(startup->machine());
+    code = InspectRecorded(options, *startup, recorder, out, err);
+  } else {
+    code = Inspect(options, *startup, {startup->machine(), machine->Commands(), machine}, out, err);
   }
-  return Inspect(options, *startup, {*machine, machine->Commands(), machine}, out, err);
+  WarnOfOpenHandles(startup->emulatedWindows(), err);
+  return code;
 }
 
 int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

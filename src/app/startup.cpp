@@ -84,6 +84,10 @@ void AddSharedOptions(CLI::App& cli, SharedOptions& options) {
                  "Load the controller program images (sss.bin, is902c.bin, is916.bin, "
                  "is902e.bin) from DIR; default: the ZENTROVA_IMAGES environment variable")
       ->check(CLI::ExistingDirectory);
+  cli.add_flag("--via-windows-api", options.viaWindowsApi,
+               "Replay the machine file through the Windows backend over an emulated Windows, "
+               "to check that the Windows code path gives what the simulated machine gives")
+      ->needs("--machine");
 }
 
 ParseOutcome ParseArguments(CLI::App& cli, const std::vector<std::string>& args) {
@@ -114,6 +118,10 @@ Startup::Startup(const SharedOptions& options, platform::Files& files)
     : options_(options), files_(files), state_(std::make_unique<ui::AppState>()) {
   if (options.machine) {
     sim_ = LoadMachineFile(*options.machine);
+    if (options.viaWindowsApi) {
+      windows_ = std::make_unique<platform::windows::EmulatedWindows>(*sim_);
+      windowsBackend_ = std::make_unique<platform::windows::WindowsPlatform>(*windows_);
+    }
   } else {
     system_ = OpenThisComputer();
   }
@@ -121,6 +129,7 @@ Startup::Startup(const SharedOptions& options, platform::Files& files)
 }
 
 platform::Platform& Startup::machine() {
+  if (windowsBackend_) return *windowsBackend_;
   if (sim_) return *sim_;
   return *system_;
 }
@@ -142,6 +151,9 @@ void Startup::PrepareState(std::string_view program, std::ostream& err) {
 
 void Startup::Replay(std::unique_ptr<platform::sim::SimMachine> capture, std::string_view program,
                      std::ostream& err) {
+  // The capture is replayed as it is: no Windows backend over the old machine.
+  windowsBackend_.reset();
+  windows_.reset();
   sim_ = std::move(capture);
   state_ = std::make_unique<ui::AppState>();
   PrepareState(program, err);

@@ -16,6 +16,8 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/platform.h"
 #include "platform/sim/sim_machine.h"
+#include "platform/windows/emulated_windows.h"
+#include "platform/windows/windows_platform.h"
 #include "ui/app_state.h"
 
 namespace CLI {
@@ -38,6 +40,7 @@ struct SharedOptions {
   std::optional<std::string> site;     // --site URL (checked: an http address of a www. host)
   bool offline = false;                // --offline
   std::optional<std::string> images;   // --images DIR (else $ZENTROVA_IMAGES)
+  bool viaWindowsApi = false;          // --via-windows-api (with --machine)
 };
 
 // Adds the shared options, and --version, to a program's command line.
@@ -75,9 +78,14 @@ class Startup {
   // each refused image is told on `err` as "<program>: warning: ...".
   void PrepareState(std::string_view program, std::ostream& err);
 
+  // The machine as the system sees it: the simulated machine, or with
+  // --via-windows-api the Windows backend over an emulated Windows that
+  // answers from the simulated machine; or this computer.
   platform::Platform& machine();
   // With --machine, or after Replay.
   platform::sim::SimMachine* sim() { return sim_.get(); }
+  // With --machine and --via-windows-api: the Windows backend's emulation.
+  platform::windows::EmulatedWindows* emulatedWindows() { return windows_.get(); }
   // Without --machine: this computer (also after Replay).
   platform::linux_backend::LinuxPlatform* system() { return system_.get(); }
   platform::Files& files() { return files_; }
@@ -94,6 +102,8 @@ class Startup {
   SharedOptions options_;
   platform::Files& files_;
   std::unique_ptr<platform::sim::SimMachine> sim_;
+  std::unique_ptr<platform::windows::EmulatedWindows> windows_;
+  std::unique_ptr<platform::windows::WindowsPlatform> windowsBackend_;
   std::unique_ptr<platform::linux_backend::LinuxPlatform> system_;
   std::unique_ptr<platform::Web> web_;
   std::unique_ptr<ui::AppState> state_;

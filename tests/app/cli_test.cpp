@@ -41,6 +41,7 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithExitCodeTwo) {
       {"--dump", "phison,nonsense", "--machine", kDemo},
       {"--machine", "/no/such/machine.json"},
       {"--machine"},
+      {"--via-windows-api"},  // replays a machine file: needs --machine
   };
   for (const auto& args : cases) {
     const Result r = RunCli(args);
@@ -53,8 +54,9 @@ TEST(CommandLineTest, BadOptionsAreRefusedWithExitCodeTwo) {
 TEST(CommandLineTest, HelpAndVersion) {
   const Result help = RunCli({"--help"});
   EXPECT_EQ(help.code, 0);
-  for (const char* option : {"--machine", "--json", "--trace", "--capture", "--debug-log", "--dump",
-                             "--verbose", "--site", "--offline", "--images", "--version"}) {
+  for (const char* option :
+       {"--machine", "--json", "--trace", "--capture", "--debug-log", "--dump", "--verbose",
+        "--site", "--offline", "--images", "--via-windows-api", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const Result version = RunCli({"--version"});

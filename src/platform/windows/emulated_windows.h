@@ -1,0 +1,157 @@
+#pragma once
+// An emulated Windows behind the seam: every Win32 call of win32_api.h
+// answered from a machine (in practice the simulated machine of a machine
+// file), so that the Windows backend runs over it on any operating system.
+// Requests travel in their native byte layouts: the pass-through requests
+// as 64-bit SCSI_PASS_THROUGH_DIRECT and ATA_PASS_THROUGH_DIRECT with the
+// data buffer's address, the hub requests as their packed structures, the
+// names as UTF-16.
+//
+// It keeps Windows' bookkeeping: handles, device information sets and
+// registry keys are numbers of its own that must be closed, and
+// OpenHandles() counts those still open. It can inject the faults a real
+// machine has (emulated_faults.h); none of them may crash the backend or
+// make it leak a handle.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/windows/emulated_faults.h"
+#include "platform/windows/win32_api.h"
+
+namespace zentrova::platform::windows {
+
+class EmulatedWindows final : public Win32Api {
+ public:
+  // `machine` must outlive this.
+  explicit EmulatedWindows(Platform& machine, Faults faults = {});
+  // With WinINet answered by `web` (which must outlive this); without
+  // one, no URL opens.
+  EmulatedWindows(Platform& machine, Faults faults, Web* web);
+  ~EmulatedWindows() override;
+
+  // Handles, device information sets, registry keys and WinINet handles
+  // not closed yet.
+  std::size_t OpenHandles() const;
+
+  std::uint32_t GetLastError() override;
+
+  std::uint32_t GetLogicalDriveStringsA(std::span<char> buffer) override;
+  std::uint32_t GetDriveTypeA(const std::string& root) override;
+  std::uint32_t QueryDosDeviceA(const std::string& name, std::span<char> target) override;
+  bool GetVolumeInformationA(const std::string& root, std::span<char> volumeName,
+                             std::span<char> fileSystemName) override;
+  bool GetDiskFreeSpaceExA(const std::string& root, std::uint64_t* freeToCaller,
+                           std::uint64_t* totalBytes, std::uint64_t* totalFree) override;
+
+  WinHandle CreateFileA(const std::string& path, std::uint32_t desiredAccess,
+                        std::uint32_t shareMode, std::uint32_t creationDisposition,
+                        std::uint32_t flags) override;
+  bool CloseHandle(WinHandle handle) override;
+  bool DeviceIoControl(WinHandle handle, std::uint32_t code, std::span<const std::uint8_t> in,
+                       std::span<std::uint8_t> out, std::uint32_t* bytesReturned) override;
+  std::int32_t NtQueryVolumeInformationFile(WinHandle handle, std::span<std::uint8_t> info,
+                                            std::uint32_t informationClass) override;
+
+  DevInfoSet SetupDiGetClassDevsA(const Guid& classGuid, std::uint32_t flags) override;
+  bool SetupDiEnumDeviceInterfaces(DevInfoSet set, const Guid& interfaceClass, std::uint32_t index,
+                                   DeviceInterfaceData& data) override;
+  bool SetupDiGetDeviceInterfaceDetailA(DevInfoSet set, const DeviceInterfaceData& data,
+                                        std::span<char> devicePath, std::uint32_t* requiredSize,
+                                        DevInfoData* deviceInfo) override;
+  bool SetupDiGetDeviceInstanceIdA(DevInfoSet set, const DevInfoData& deviceInfo,
+                                   std::span<char> instanceId,
+                                   std::uint32_t* requiredSize) override;
+  bool SetupDiDestroyDeviceInfoList(DevInfoSet set) override;
+
+  std::uint32_t CM_Locate_DevNodeA(DevInst* devInst, const std::string& instanceId,
+                                   std::uint32_t flags) override;
+  std::uint32_t CM_Get_Parent(DevInst* parent, DevInst child, std::uint32_t flags) override;
+  std::uint32_t CM_Get_Device_IDA(DevInst devInst, std::span<char> id,
+                                  std::uint32_t flags) override;
+  std::uint32_t CM_Get_DevNode_Registry_PropertyA(DevInst devInst, std::uint32_t property,
+                                                  std::uint32_t* valueType,
+                                                  std::span<std::uint8_t> buffer,
+                                                  std::uint32_t* length,
+                                                  std::uint32_t flags) override;
+  std::uint32_t CM_Request_Device_EjectW(DevInst devInst, std::uint32_t* vetoType,
+                                         std::span<char16_t> vetoName,
+                                         std::uint32_t flags) override;
+
+  std::int32_t RegOpenKeyExA(RegKey root, const std::string& subKey, std::uint32_t options,
+                             std::uint32_t access, RegKey* result) override;
+  std::int32_t RegQueryValueExA(RegKey key, const std::string& valueName, std::uint32_t* valueType,
+                                std::span<std::uint8_t> data, std::uint32_t* size) override;
+  std::int32_t RegCloseKey(RegKey key) override;
+
+  bool GetVersionExA(std::span<std::uint8_t> info) override;
+  std::int64_t Time64() override;
+  int LocalTime64(std::int64_t time, std::tm& local) override;
+
+  // WinINet: a URL opens when the web answers it; its answer is then
+  // read. Options are kept per handle.
+  InternetHandle InternetOpenA(const std::string& agent, std::uint32_t accessType,
+                               std::uint32_t flags) override;
+  InternetHandle InternetOpenUrlA(InternetHandle session, const std::string& url,
+                                  std::uint32_t flags) override;
+  bool InternetSetOptionA(InternetHandle handle, std::uint32_t option,
+                          std::uint32_t value) override;
+  bool InternetReadFile(InternetHandle request, std::span<std::uint8_t> buffer,
+                        std::uint32_t* bytesRead) override;
+  bool InternetCloseHandle(InternetHandle handle) override;
+
+  // One open object of the emulation.
+  struct Object {
+    enum class Kind { kFile, kDevInfoSet, kRegKey, kInternet };
+    Kind kind = Kind::kFile;
+    Handle inner = kInvalidHandle;        // a file: the machine's handle
+    std::string path;                     // a file: as opened; a key: "HKLM\\..."
+    bool hostController = false;          // a file on "\\.\HCD<n>"
+    std::string hub;                      // a file on a hub: its folded name
+    Guid guid;                            // a set: its interface class
+    std::vector<std::string> interfaces;  // a set: the interface paths
+    HttpTimeouts timeouts;                // an internet handle: as set on it
+    std::string body;                     // a request: the answer, and
+    std::size_t bodyRead = 0;             // how much of it was read
+  };
+
+  // The time-outs set on the last request handle opened.
+  std::optional<HttpTimeouts> LastRequestTimeouts() const;
+
+ private:
+  bool Fail(std::uint32_t error);
+  std::optional<std::uint32_t> Injected(const Object& object, std::uint32_t code);
+  bool Dispatch(const Object& object, std::uint32_t code, std::span<const std::uint8_t> in,
+                std::span<std::uint8_t> out, std::uint32_t* bytesReturned);
+  bool Unknown(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+  bool PassThrough(Handle inner, std::uint32_t code, std::span<const std::uint8_t> in,
+                   std::span<std::uint8_t> out, std::uint32_t* bytesReturned);
+  bool UsbRequest(const Object& object, std::uint32_t code, std::span<const std::uint8_t> in,
+                  std::span<std::uint8_t> out, std::uint32_t* bytesReturned);
+  WinHandle Add(Object object);
+  std::optional<Object> Find(WinHandle handle, Object::Kind kind);
+  DevInst DevNodeOf(const std::string& instanceId);
+  std::optional<std::string> IdOf(DevInst devInst);
+
+  Platform& machine_;
+  Faults faults_;
+  Web* web_ = nullptr;
+  std::optional<WinHandle> lastRequest_;
+  std::optional<HttpTimeouts> lastRequestTimeouts_;
+  mutable std::mutex mutex_;
+  std::map<WinHandle, std::unique_ptr<Object>> objects_;
+  WinHandle next_;
+  std::vector<std::string> devNodes_;              // DEVINST n is devNodes_[n - 1]
+  std::map<std::string, std::uint32_t> requests_;  // per hub (folded name): requests it took
+  std::map<std::uint32_t, std::uint32_t> ioctls_;  // per control code: requests that went through
+  std::map<std::thread::id, std::uint32_t> lastError_;
+};
+
+}  // namespace zentrova::platform::windows

@@ -1,0 +1,50 @@
+#include "platform/windows/win32_errors.h"
+
+#include "platform/windows/win32_constants.h"
+
+namespace zentrova::platform::windows {
+
+std::optional<FailureReason> ReasonOfError(std::uint32_t code) {
+  switch (code) {
+    case error::kAccessDenied:
+      return FailureReason::kNeedsPrivilege;
+    case error::kInvalidFunction:
+    case error::kNotSupported:
+    case error::kInvalidParameter:
+      return FailureReason::kNotSupported;
+    case error::kNotReady:
+    case error::kNoMediaInDrive:
+      return FailureReason::kNoMedium;
+    case error::kFileNotFound:
+    case error::kInvalidHandle:
+    case error::kDevNotExist:
+    case error::kNoSuchDevice:
+    case error::kDeviceNotConnected:
+      return FailureReason::kDeviceGone;
+    case error::kIoDevice:
+    case error::kCrc:
+    case error::kSemTimeout:
+      return FailureReason::kIoError;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::uint32_t ErrorOfReason(std::optional<FailureReason> reason) {
+  if (!reason) return error::kGenFailure;
+  switch (*reason) {
+    case FailureReason::kNeedsPrivilege:
+      return error::kAccessDenied;
+    case FailureReason::kNotSupported:
+      return error::kNotSupported;
+    case FailureReason::kNoMedium:
+      return error::kNotReady;
+    case FailureReason::kDeviceGone:
+      return error::kDevNotExist;
+    case FailureReason::kIoError:
+      return error::kIoDevice;
+  }
+  return error::kGenFailure;
+}
+
+}  // namespace zentrova::platform::windows

@@ -1,0 +1,90 @@
+#pragma once
+// The Windows backend: the platform boundary answered with the Win32 calls
+// the system's rules name, each made through the seam (win32_api.h). Over
+// RealWin32Api it inspects the machine it runs on; over EmulatedWindows it
+// replays a machine file through the very same code.
+//
+// The boundary already speaks Windows' vocabulary, so most operations are
+// one call: the work here is the byte layouts of the requests and answers,
+// the 64-bit pass-through structures, the UTF-16 names of the USB requests,
+// and closing every handle, set and key it opens.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/windows/win32_api.h"
+
+namespace zentrova::platform::windows {
+
+class WindowsPlatform final : public Platform {
+ public:
+  // `api` must outlive this.
+  explicit WindowsPlatform(Win32Api& api);
+  // The backend owning its seam.
+  explicit WindowsPlatform(std::unique_ptr<Win32Api> api);
+
+  // Storage.
+  std::vector<std::string> LogicalDriveStrings() override;
+  Handle Open(const std::string& path, Access access) override;
+  void Close(Handle handle) override;
+  std::optional<std::vector<std::uint8_t>> StorageDescriptor(Handle) override;
+  std::optional<DeviceNumber> GetDeviceNumber(Handle) override;
+  std::optional<std::uint32_t> DeviceCharacteristics(Handle) override;
+  std::optional<DiskGeometry> DriveGeometry(Handle) override;
+  std::optional<PartitionInformation> PartitionInfo(Handle) override;
+  PassThroughResult ScsiPassThrough(Handle, std::span<std::uint8_t> block,
+                                    std::span<std::uint8_t> buffer) override;
+  PassThroughResult AtaPassThrough(Handle, std::span<std::uint8_t> block,
+                                   std::span<std::uint8_t> buffer) override;
+  std::optional<std::string> FileSystemName(const std::string& root) override;
+  std::optional<std::uint64_t> VolumeTotalBytes(const std::string& root) override;
+  std::uint32_t GetDriveType(const std::string& root) override;
+  std::optional<std::string> DosDeviceName(const std::string& name) override;
+
+  // Device tree.
+  std::vector<std::string> PresentInterfaces(InterfaceClass) override;
+  std::optional<std::string> InterfaceInstanceId(const std::string& path) override;
+  std::optional<std::string> Property(const std::string& instanceId, DeviceProperty) override;
+  std::optional<std::uint32_t> RemovalPolicy(const std::string& instanceId) override;
+  std::optional<std::string> Parent(const std::string& instanceId) override;
+  EjectOutcome RequestEject(const std::string& instanceId) override;
+
+  // USB.
+  std::optional<std::string> HcdDriverKeyName(Handle) override;
+  std::optional<std::string> RootHubName(Handle) override;
+  std::optional<std::uint8_t> HubPortCount(Handle) override;
+  std::optional<UsbNodeConnection> NodeConnection(Handle, std::uint32_t port) override;
+  std::optional<std::string> NodeConnectionName(Handle, std::uint32_t port) override;
+  std::optional<std::vector<std::uint8_t>> DescriptorFromNode(Handle, std::uint32_t port,
+                                                              std::uint16_t wValue,
+                                                              std::uint16_t wIndex,
+                                                              std::uint16_t wLength) override;
+
+  // System information.
+  std::optional<OsVersion> VersionExtended() override;
+  std::optional<OsVersion> VersionPlain() override;
+  std::optional<std::string> RegistryString(const std::string& key,
+                                            const std::string& value) override;
+  std::optional<std::tm> LocalTime() override;
+
+ private:
+  // One request whose answer is a fixed-size structure; nothing when it
+  // fails or answers less than `size` bytes.
+  std::optional<std::vector<std::uint8_t>> Query(Handle handle, std::uint32_t code,
+                                                 std::span<const std::uint8_t> in,
+                                                 std::size_t size);
+  // A request sent in one buffer that is both input and output.
+  bool InPlace(Handle handle, std::uint32_t code, std::span<std::uint8_t> buffer);
+  std::optional<std::string> DeviceId(DevInst devInst);
+  std::optional<std::vector<std::uint8_t>> DevNodeProperty(const std::string& instanceId,
+                                                           std::uint32_t property);
+  std::optional<OsVersion> Version(std::size_t size);
+
+  std::unique_ptr<Win32Api> owned_;
+  Win32Api& api_;
+};
+
+}  // namespace zentrova::platform::windows

@@ -1,0 +1,108 @@
+// Every machine file of the project, replayed through the Windows backend
+// over the emulated Windows, gives what the simulated machine gives: the
+// whole --json output (table, USB list, reports, command trace), and the
+// capture made that way replays to the same output.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/run.h"
+#include "platform/disk_files.h"
+#include "support/scratch_dir.h"
+
+namespace zentrova::platform::windows {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int code = 0;
+  std::string out;
+  std::string err;
+};
+
+Result RunCli(const std::vector<std::string>& args, const fs::path& root) {
+  std::ostringstream out, err;
+  DiskFiles files(root);
+  const int code = app::RunZentrova(args, out, err, files);
+  return {code, out.str(), err.str()};
+}
+
+// A machine on the real clock stamps its status log, and its capture,
+// with the time of the run: the times are not compared.
+std::string WithoutTimeStamps(const std::string& out) {
+  const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+  return std::regex_replace(out, stamp, "<time>");
+}
+
+bool IsMachineFile(const fs::path& path) {
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text.find("\"zentrova-machine/1\"") != std::string::npos;
+}
+
+// The machine files of examples/, tests/ and the reader's fuzz corpus.
+std::vector<std::string> MachineFiles() {
+  std::vector<std::string> files;
+  const fs::path source(ZENTROVA_SOURCE_DIR);
+  for (const char* folder : {"examples", "tests", "fuzz/corpus/machine_reader"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(source / folder)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".json" &&
+          IsMachineFile(entry.path())) {
+        files.push_back(entry.path().string());
+      }
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class BothWays : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BothWays, TheWindowsPathGivesWhatTheSimulatedMachineGives) {
+  testing::ScratchDir dir;
+  const std::string& machine = GetParam();
+  const Result direct = RunCli({"--machine", machine, "--json", "--offline"}, dir.path());
+  const Result windows =
+      RunCli({"--machine", machine, "--json", "--offline", "--via-windows-api"}, dir.path());
+  ASSERT_EQ(direct.code, 0) << direct.err;
+  EXPECT_EQ(windows.code, direct.code);
+  EXPECT_EQ(WithoutTimeStamps(windows.out), WithoutTimeStamps(direct.out));
+  // The failure notes, and no handle left open.
+  EXPECT_EQ(windows.err, direct.err);
+
+  // A capture made through the Windows backend replays to the same output.
+  const std::string capture = dir.File("capture.json");
+  const Result captured = RunCli(
+      {"--machine", machine, "--json", "--offline", "--via-windows-api", "--capture", capture},
+      dir.path());
+  ASSERT_EQ(captured.code, 0) << captured.err;
+  const Result replayed = RunCli({"--machine", capture, "--json", "--offline"}, dir.path());
+  ASSERT_EQ(replayed.code, 0) << replayed.err;
+  const Result capturedDirectly =
+      RunCli({"--machine", machine, "--json", "--offline", "--capture", dir.File("direct.json")},
+             dir.path());
+  ASSERT_EQ(capturedDirectly.code, 0) << capturedDirectly.err;
+  EXPECT_EQ(WithoutTimeStamps(replayed.out), WithoutTimeStamps(direct.out));
+  EXPECT_EQ(WithoutTimeStamps(dir.Read("capture.json")),
+            WithoutTimeStamps(dir.Read("direct.json")));
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineFiles, BothWays, ::testing::ValuesIn(MachineFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name =
+                               fs::path(info.param).parent_path().filename().string() + "_" +
+                               fs::path(info.param).stem().string();
+                           std::replace_if(
+                               name.begin(), name.end(), [](char c) { return !std::isalnum(c); },
+                               '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace zentrova::platform::windows
