@@ -102,8 +102,8 @@ std::string ComposeDiskReport(const Services& s, const ReportInputs& in) {
   text += "\r\n" + FormatLabel("Partition type") + PadColumn(in.partitionText, 15) +
           FormatLabel("Device active") + in.deviceActive + "\r\n";
   text += FormatLabel("Aligned state") + in.alignedText + "\r\n";
-  if (solidState) text += HealthLines(row);
-  text += "\r\n\r\n";
+  if (solidState) text += HealthLines(row) + "\r\n";
+  text += "\r\n";
   if (solidState) text += FormatLabel("More information") + state.net.makerSite + "/ssd/\r\n";
   text += FormatLabel("OS Version") + state.ui.windowsVersion;
   text += VersionNoticeText(state.net.versionNotice) + row[core::UnusedField19];

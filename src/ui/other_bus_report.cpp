@@ -61,9 +61,14 @@ std::string ComposeOtherBusReport(const Services& s, const ReportInputs& in) {
   if (!row[core::RevisionString].empty()) {
     text += FormatLabel("Device version") + row[core::RevisionString] + "\r\n";
   }
-  text += "\r\n" + FormatLabel("Partition type") + core::PadColumn(in.partitionText, 15) +
-          FormatLabel("Device active") + in.deviceActive + "\r\n";
-  text += FormatLabel("Aligned state") + in.alignedText + "\r\n\r\n";
+  // The partition lines only when the partition steps could read the
+  // partition (they always write the boot flag then).
+  if (!row[core::BootFlag].empty()) {
+    text += "\r\n" + FormatLabel("Partition type") + core::PadColumn(in.partitionText, 15) +
+            FormatLabel("Device active") + in.deviceActive + "\r\n";
+    text += FormatLabel("Aligned state") + in.alignedText + "\r\n";
+  }
+  text += "\r\n";
   text += FormatLabel("OS Version") + state.ui.windowsVersion;
   text += VersionNoticeText(state.net.versionNotice);
   return text;

@@ -153,6 +153,7 @@ TEST(EveryDiskTest, HardDiskReportWithoutSsdLines) {
     for (const char* absent : {"Temperature", "Power On", "Controller ", "/ssd/", "Get fail"}) {
       EXPECT_EQ(pane.find(absent), std::string::npos) << absent;
     }
+    EXPECT_NE(pane.find("Aligned\r\n\r\n" + FormatLabel("OS Version")), std::string::npos);
   }
   // The letters of one disk share its alignment.
   EXPECT_NE(h.Pane().find(FormatLabel("Aligned state") + "1024 KB, Have been Aligned"),
@@ -216,6 +217,12 @@ TEST(EveryDiskTest, DriveOnAnotherBusNamesItsBusModelAndPartition) {
                           FormatLabel("Device active") + "no\r\n" + FormatLabel("Aligned state") +
                           "1024 KB, Have been Aligned\r\n\r\n" + FormatLabel("OS Version") +
                           h.state.ui.windowsVersion);
+  // A partition the scan could not read is not reported as misaligned.
+  h.Row('N')[core::BootFlag].clear();
+  h.Row('N')[core::PartitionOffset].clear();
+  h.Select('N');
+  EXPECT_EQ(h.Pane().find("Aligned state"), std::string::npos) << h.Pane();
+  EXPECT_NE(h.Pane().find("1.0\r\n\r\n" + FormatLabel("OS Version")), std::string::npos);
 }
 
 // A first-column value as wide as its column keeps a blank before the
