@@ -21,8 +21,9 @@ void Post(core::CoreState& state, platform::SystemInfo& clock, const core::Row& 
       "On " + row[core::DriveLetter] + ":\\ found SSD " + std::string(what) + "-> " + value);
 }
 
-void ReadSolidStateIdentity(core::CoreState& state, platform::SystemInfo& clock, Bytes identify) {
-  core::Row& row = state.table.current();
+// Model, serial number and firmware revision from the IDENTIFY answer. An
+// ATA disk's VID and PID texts read "0000": it has an identity of its own.
+void ReadDiskIdentity(core::Row& row, Bytes identify) {
   row[core::VidText] = "0000";
   row[core::PidText] = "0000";
   row[core::MaxPower].clear();
@@ -31,10 +32,8 @@ void ReadSolidStateIdentity(core::CoreState& state, platform::SystemInfo& clock,
   row[core::FriendlyName].clear();
   AppendAtaString(row[core::FriendlyName], identify, id::kModelFirst, id::kModelLast);
   row[core::FriendlyName] = core::Trim(row[core::FriendlyName]);
-  Post(state, clock, row, "products", row[core::FriendlyName]);
   AppendAtaString(row[core::SerialNumber], identify, id::kSerialFirst, id::kSerialLast);
   row[core::SerialNumber] = core::Trim(row[core::SerialNumber]);
-  Post(state, clock, row, "SN", row[core::SerialNumber]);
 }
 
 }  // namespace
@@ -59,11 +58,13 @@ void InspectAtaDisk(core::CoreState& state, AtaState& ata, platform::SystemInfo&
   row[core::AtaFeatures] = ata.featuresText;
   ata.rotationText = WordText(identify, id::kRotationRate);
 
+  ReadDiskIdentity(row, identify);
   if (ata.rotationText == kSolidStateRotation) {
-    ReadSolidStateIdentity(state, clock, identify);
+    Post(state, clock, row, "products", row[core::FriendlyName]);
+    Post(state, clock, row, "SN", row[core::SerialNumber]);
     ReadSsdHealth(state, ata, commands);
   } else {
-    state.inspectedDisks.insert(drive.physicalDrive);
+    state.table.currentDevice().hardDisk = true;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/text.h"
+#include "platform/storage_descriptor.h"
 
 namespace zentrova::ata {
 
@@ -10,17 +11,35 @@ namespace {
 
 constexpr double kBytesPerMb = 1048576.0;
 
-bool SameDevice(const core::Row& a, const core::Row& b) {
-  return a[core::VidText] == b[core::VidText] && a[core::PidText] == b[core::PidText] &&
-         a[core::SerialNumber] == b[core::SerialNumber];
+// Rows of one device: the same VID, PID and serial number texts. Without a
+// serial number the identity texts cannot tell two disks of one model
+// apart, so the device numbers must agree as well.
+bool SameDevice(const core::DriveTable& table, std::size_t i, std::size_t j) {
+  const core::Row& a = table.row(i);
+  const core::Row& b = table.row(j);
+  if (a[core::VidText] != b[core::VidText] || a[core::PidText] != b[core::PidText] ||
+      a[core::SerialNumber] != b[core::SerialNumber]) {
+    return false;
+  }
+  return !a[core::SerialNumber].empty() || table.device(i).key == table.device(j).key;
 }
 
-// Field 15 of every letter with a VID text is its volume size, and field
-// 18 a copy of it.
+// A row whose capacity the grouping reads: one with a VID text, or a disk
+// on a bus other than USB (whose VID text stays empty).
+bool HasVolumeSize(const core::DriveTable& table, std::size_t i) {
+  const core::RowDevice& device = table.device(i);
+  return !table.row(i)[core::VidText].empty() ||
+         (device.known && device.busType != platform::storage_descriptor::kBusUsb &&
+          device.key.deviceType == core::kDeviceTypeDisk);
+}
+
+// Field 15 of every letter with a VID text (or of a disk on another bus)
+// is its volume size, and field 18 a copy of it.
 void ReadVolumeSizes(core::DriveTable& table, platform::Storage& storage) {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    core::Row& row = table.row(core::DriveTable::IndexOf(letter));
-    if (row[core::VidText].empty()) continue;
+    const std::size_t index = core::DriveTable::IndexOf(letter);
+    core::Row& row = table.row(index);
+    if (!HasVolumeSize(table, index)) continue;
     const double mb = GetVolumeTotalMb(storage, row[core::DriveLetter] + ":");
     row[core::VolumeSizeMb] = core::Format("%.0f", mb);
     row[core::CapacityMb] = row[core::VolumeSizeMb];
@@ -35,7 +54,7 @@ void SumOverDevice(core::DriveTable& table, std::size_t i) {
   double total = 0;
   bool matched = false;
   for (std::size_t j = 0; j < core::kRowCount; ++j) {
-    if (j == i || !SameDevice(row, table.row(j))) continue;
+    if (j == i || !SameDevice(table, i, j)) continue;
     core::Row& other = table.row(j);
     if (row[core::DeviceClass] == "DiskDrive")
       other[core::PartitionOffset] = row[core::PartitionOffset];

@@ -1,7 +1,8 @@
 #pragma once
-// The post-scan grouping of capacities: each USB (and solid-state) letter's
-// field 15 becomes its volume size and field 18 the sum of field 15 over
-// every row with the same fields 1, 2 and 3 (the letters of one device);
+// The post-scan grouping of capacities: each USB, ATA or other-bus disk
+// letter's field 15 becomes its volume size and field 18 the sum of field
+// 15 over every row with the same fields 1, 2 and 3 (the letters of one
+// device; without a serial number, also the same device type and number);
 // a disk's letters share the alignment of its "DiskDrive" row.
 
 #include <string>

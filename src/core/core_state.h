@@ -1,12 +1,11 @@
 #pragma once
 // The scan core's part of the process-wide state: the drive information
-// table with its current row, the inspected-disk flags, the found flag of
+// table with its current row, the found flag of
 // the probe cascade, the switches, the command log, the log file, the
 // status log and the diagnostic sink. The application owns one; each test
 // makes its own.
 
 #include <cstdint>
-#include <set>
 #include <string_view>
 
 #include "core/command_log.h"
@@ -20,10 +19,6 @@ namespace zentrova::core {
 
 struct CoreState {
   DriveTable table;
-  // Physical drive numbers of disks identified as not solid-state: their
-  // ATA and partition steps are skipped from then on. A set, so every
-  // drive number has its flag.
-  std::set<std::uint32_t> inspectedDisks;
   // Set by a probe that recognised its controller; cleared after each drive.
   bool found = false;
   Switches switches;

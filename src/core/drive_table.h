@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/row_device.h"
+
 namespace zentrova::core {
 
 // Symbolic names of the field numbers. Fields 19, 23 to 29, 39 and 46 to 49
@@ -68,13 +70,17 @@ class DriveTable {
  public:
   Row& row(std::size_t index) { return rows_.at(index); }
   const Row& row(std::size_t index) const { return rows_.at(index); }
+  // The device facts of a row; emptied with the row.
+  RowDevice& device(std::size_t index) { return devices_.at(index); }
+  const RowDevice& device(std::size_t index) const { return devices_.at(index); }
 
   // The row the scan is working on (the current row index).
   std::size_t currentIndex() const { return current_; }
   void setCurrentIndex(std::size_t index) { current_ = index % kRowCount; }
   Row& current() { return rows_[current_]; }
+  RowDevice& currentDevice() { return devices_[current_]; }
 
-  // Sets all 50 fields of a row to the empty text.
+  // Sets all 50 fields of a row to the empty text and forgets its device.
   void EmptyRow(std::size_t index);
 
   // The first row whose field 0 is the one-character text of the letter.
@@ -86,6 +92,7 @@ class DriveTable {
 
  private:
   std::array<Row, kRowCount> rows_{};
+  std::array<RowDevice, kRowCount> devices_{};
   std::size_t current_ = 0;
 };
 

@@ -80,6 +80,7 @@ void ScanDriver::ScanDrive(const std::string& driveString, Transport& transport)
     return;
   }
   if (const auto number = platform_.GetDeviceNumber(drive.queryHandle)) {
+    drive.deviceType = number->deviceType;
     drive.physicalDrive = number->deviceNumber;
   }
   drive.busType = BusType(*descriptor);
@@ -89,6 +90,8 @@ void ScanDriver::ScanDrive(const std::string& driveString, Transport& transport)
   state_.table.EmptyRow(rowIndex);
   Row& row = state_.table.current();
   row[DriveLetter] = std::string(1, letter);
+  state_.table.currentDevice() = RowDevice{
+      .known = true, .key = {drive.deviceType, drive.physicalDrive}, .busType = drive.busType};
 
   const bool usb = drive.busType == sd::kBusUsb;
   const bool ata = IsAtaBus(drive.busType);
@@ -103,16 +106,22 @@ void ScanDriver::ScanDrive(const std::string& driveString, Transport& transport)
     }
     if (steps_.associateUsb) steps_.associateUsb(drive);
   }
+  // A drive on another bus (NVMe, SCSI, SAS, SD, virtual disks) is named
+  // by its storage descriptor, and its volume's partition is read like any
+  // disk's.
+  const bool otherDisk = !usb && !ata && drive.deviceType == kDeviceTypeDisk;
+  if (otherDisk) CopyDescriptorTexts(*descriptor);
 
   drive.volumeHandle = platform_.Open(devicePath, platform::Access::kReadWrite);
   transport.SetHandle(drive.volumeHandle, letter);
 
-  const auto inspected = [&] { return state_.inspectedDisks.contains(drive.physicalDrive); };
-  if (ata && !inspected() && steps_.inspectAta) steps_.inspectAta(drive);
+  // Every scan of a letter inspects its disk again, so a refresh, or a
+  // second letter of the same disk, finds the same facts as the first.
+  if (ata && steps_.inspectAta) steps_.inspectAta(drive);
   if (row[DeviceClass] == "CDROM") {
     row[FileSystem] = platform_.FileSystemName(std::string(1, letter) + ":\\").value_or("");
   }
-  if ((ata || usb) && !inspected() && steps_.inspectPartition) steps_.inspectPartition(drive);
+  if ((ata || usb || otherDisk) && steps_.inspectPartition) steps_.inspectPartition(drive);
   if (usb && steps_.runControllerProbes) steps_.runControllerProbes(drive);
 
   if (drive.volumeHandle != platform::kInvalidHandle) platform_.Close(drive.volumeHandle);

@@ -18,6 +18,7 @@ struct DriveScan {
   platform::Handle queryHandle = platform::kInvalidHandle;
   platform::Handle volumeHandle = platform::kInvalidHandle;
   std::uint32_t busType = 0;
+  std::uint32_t deviceType = 0;     // 7 for a disk, 2 for a CD-ROM, 0 when unknown
   std::uint32_t physicalDrive = 0;  // the device number, 0 when unknown
   Transport& transport;             // aimed at the volume handle
 };
@@ -28,7 +29,7 @@ struct ScanSteps {
   // Drive-to-device association with the serial-number step (USB drives).
   std::function<void(DriveScan&)> associateUsb;
   // ATA identification and health, which begins with the association
-  // without the serial-number step; may flag the physical disk.
+  // without the serial-number step.
   std::function<void(DriveScan&)> inspectAta;
   // Partition, alignment and capacity steps.
   std::function<void(DriveScan&)> inspectPartition;

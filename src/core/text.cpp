@@ -74,6 +74,12 @@ std::string PadRight(std::string_view text, std::size_t width) {
   return out;
 }
 
+std::string PadColumn(std::string_view text, std::size_t width) {
+  std::string out = PadRight(text, width);
+  if (text.size() >= width) out.push_back(' ');
+  return out;
+}
+
 std::string FormatLabel(std::string_view label) {
   constexpr std::size_t kLabelWidth = 16;
   return PadRight(label, kLabelWidth) + ": ";

@@ -36,6 +36,11 @@ std::string FormatWithLetter(std::string_view format, char letter);
 // printf "%-Ns" does: a longer text is not cut.
 std::string PadRight(std::string_view text, std::size_t width);
 
+// The first value of a two-column report line: padded like PadRight, and
+// a value as long as the column or longer keeps one blank before the
+// second column.
+std::string PadColumn(std::string_view text, std::size_t width);
+
 // A report label: the label padded to 16 characters, then ": ".
 // FormatLabel("Device SN") is "Device SN       : ".
 std::string FormatLabel(std::string_view label);

@@ -86,9 +86,11 @@ void FlashIds(ProbeContext& ctx) {
 
 void ProbeSkymedi(ProbeContext& ctx) {
   ctx.Send(kConditionCode, Category::kSkymedi, Heading("GET CONDITION CODE"));
-  // The unswapped VID and PID texts; an empty one counts as contained.
+  // The unswapped VID and PID texts. An empty one never matches: a drive
+  // whose association found no VID or PID is no Skymedi disk.
   const std::string hex = HexTextOf(ctx.Response());
-  if (!core::Contains(hex, ctx.field(core::VidText)) ||
+  if (ctx.field(core::VidText).empty() || ctx.field(core::PidText).empty() ||
+      !core::Contains(hex, ctx.field(core::VidText)) ||
       !core::Contains(hex, ctx.field(core::PidText))) {
     return;
   }

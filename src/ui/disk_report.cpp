@@ -11,7 +11,7 @@ namespace zentrova::ui {
 namespace {
 
 using core::FormatLabel;
-using core::PadRight;
+using core::PadColumn;
 using core::Row;
 
 constexpr std::string_view kMarvellModel = "88SS9174";
@@ -51,14 +51,20 @@ std::string HealthLine(Row& row) {
   row[core::BadBlocks] = core::Trim(row[core::BadBlocks]);
   row[core::EraseCount] = core::Trim(row[core::EraseCount]);
   if (!row[core::BadBlocks].empty()) {
-    line += FormatLabel("Bad blocks") + PadRight(row[core::BadBlocks], 15);
+    line += FormatLabel("Bad blocks") + PadColumn(row[core::BadBlocks], 15);
   }
   if (!row[core::EraseCount].empty()) line += "Erased:  " + row[core::EraseCount] + " times";
   if (!row[core::HostReadsGb].empty()) {
-    line += FormatLabel("Read the data") + PadRight(row[core::HostReadsGb], 15) +
+    line += FormatLabel("Read the data") + PadColumn(row[core::HostReadsGb], 15) +
             "write the data:  " + row[core::HostWritesGb];
   }
   return line;
+}
+
+// Power cycles and hours, then the bad block, erase and host data figures.
+std::string HealthLines(Row& row) {
+  return FormatLabel("Power On") + PadColumn(row[core::PowerCycles], 15) +
+         "Power On:  " + row[core::PowerOnHours] + "\r\n" + HealthLine(row);
 }
 
 }  // namespace
@@ -66,19 +72,26 @@ std::string HealthLine(Row& row) {
 std::string ComposeDiskReport(const Services& s, const ReportInputs& in) {
   AppState& state = s.state;
   Row& row = state.core.table.row(in.rowIndex);
+  // A hard disk has no SSD health readings and no SSD controller: its
+  // report leaves out those lines and sends no SSD request.
+  const bool solidState = !state.core.table.device(in.rowIndex).hardDisk;
   const std::string controllerName =
       sysinfo::GetAtaControllerName(state.core, s.platform, row[core::ControllerInstanceId]);
-  const std::string block = SsdBlock(s, in, row);
-  net::SendSsdReportOnce({state.net, state.core, s.web}, row,
-                         net::SsdReportAddress(in.ssdQuery, row));
+  std::string block;
+  if (solidState) {
+    block = SsdBlock(s, in, row);
+    net::SendSsdReportOnce({state.net, state.core, s.web}, row,
+                           net::SsdReportAddress(in.ssdQuery, row));
+  }
   s.view.ShowPaneText("");
 
   std::string text;
-  text += FormatLabel("Logical drive") + PadRight(in.letter + ":\\", 15) +
+  text += FormatLabel("Logical drive") + PadColumn(in.letter + ":\\", 15) +
           "Capacity:  " + in.capacityText + "\r\n";
   text += FormatLabel("Device SN") + row[core::SerialNumber] + "\r\n";
   text += FormatLabel("Firmware") + row[core::SsdFirmware] + "\r\n";
-  text += FormatLabel("Temperature") + row[core::Temperature] + "\r\n\r\n";
+  if (solidState) text += FormatLabel("Temperature") + row[core::Temperature] + "\r\n";
+  text += "\r\n";
   text += FormatLabel("Device model") + row[core::FriendlyName] + "\r\n";
   if (!controllerName.empty()) text += FormatLabel("ATA Controller") + controllerName + "\r\n";
   text += "\r\n";
@@ -86,16 +99,14 @@ std::string ComposeDiskReport(const Services& s, const ReportInputs& in) {
   text += FormatLabel("Features") + row[core::AtaFeatures] + "\r\n";
   text += FormatLabel("TRIM") + in.trimText + "\r\n";
   text += block;
-  text += "\r\n" + FormatLabel("Partition type") + PadRight(in.partitionText, 15) +
+  text += "\r\n" + FormatLabel("Partition type") + PadColumn(in.partitionText, 15) +
           FormatLabel("Device active") + in.deviceActive + "\r\n";
   text += FormatLabel("Aligned state") + in.alignedText + "\r\n";
-  text += FormatLabel("Power On") + PadRight(row[core::PowerCycles], 15) +
-          "Power On:  " + row[core::PowerOnHours] + "\r\n";
-  text += HealthLine(row);
-  text += "\r\n\r\n";
-  text += FormatLabel("More information") + state.net.makerSite + "/ssd/\r\n";
+  if (solidState) text += HealthLines(row) + "\r\n";
+  text += "\r\n";
+  if (solidState) text += FormatLabel("More information") + state.net.makerSite + "/ssd/\r\n";
   text += FormatLabel("OS Version") + state.ui.windowsVersion;
-  text += state.net.versionNotice + row[core::UnusedField19];
+  text += VersionNoticeText(state.net.versionNotice) + row[core::UnusedField19];
   return text;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The report layout of an ATA or SATA solid-state disk: identity, health
-// readings, the controller (from the disk or the web service), TRIM
-// support and the partition state.
+// The report layout of an identified ATA or SATA disk: identity, TRIM
+// support and the partition state; for a solid-state disk also the health
+// readings and the controller (from the disk or the web service).
 
 #include <string>
 

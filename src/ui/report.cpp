@@ -1,6 +1,8 @@
 #include "ui/report.h"
 
+#include "platform/storage_descriptor.h"
 #include "ui/disk_report.h"
+#include "ui/other_bus_report.h"
 #include "ui/report_links.h"
 #include "ui/report_preparation.h"
 #include "ui/usb_report.h"
@@ -9,12 +11,27 @@ namespace zentrova::ui {
 
 namespace {
 
+// A drive the scan met on a bus other than USB: its report says what the
+// drive is rather than asking for a flash disk to be plugged in again.
+bool IsOtherBusDrive(const core::DriveTable& table, std::size_t rowIndex) {
+  const core::RowDevice& device = table.device(rowIndex);
+  return core::DriveTable::InUse(table.row(rowIndex)) && device.known &&
+         device.busType != platform::storage_descriptor::kBusUsb;
+}
+
 std::string ComposeLayout(const Services& s, const ReportInputs& in) {
   const core::Row& row = s.state.core.table.row(in.rowIndex);
   const bool firmware = !row[core::SsdFirmware].empty();
   const bool sata = !row[core::SataGeneration].empty();
+  if (!firmware && !sata && IsOtherBusDrive(s.state.core.table, in.rowIndex)) {
+    return ComposeOtherBusReport(s, in);
+  }
   if (!firmware && !sata) return ComposeUsbReport(s, in);
-  if (firmware && sata) return ComposeDiskReport(s, in);
+  // A hard disk whose IDENTIFY answer has no firmware text still gets the
+  // disk layout.
+  if (sata && (firmware || s.state.core.table.device(in.rowIndex).hardDisk)) {
+    return ComposeDiskReport(s, in);
+  }
   return {};
 }
 

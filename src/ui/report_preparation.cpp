@@ -5,6 +5,7 @@
 #include "flash/decode_flash_id.h"
 #include "net/query_texts.h"
 #include "net/service_requests.h"
+#include "usb/eject.h"
 
 namespace zentrova::ui {
 
@@ -14,11 +15,14 @@ using core::Row;
 
 constexpr std::size_t kFeaturesWrapColumn = 65;
 
-void SetReportLabels(View& view, std::string_view letter) {
+// Safe removal is offered only for a drive that a user can take away (see
+// usb::EjectTarget); the label is hidden for any other.
+void SetReportLabels(View& view, platform::Platform& platform, std::string_view letter) {
   const std::string l(letter);
+  const bool removable = usb::EjectTarget(platform, letter.front()).has_value();
   view.SetLabelText(kRemoveLabel, "");
-  view.SetLabelText(kRemoveLabel, "Safely Remove(" + l + ":)");
-  view.SetLabelVisible(kRemoveLabel, true);
+  view.SetLabelText(kRemoveLabel, removable ? "Safely Remove(" + l + ":)" : "");
+  view.SetLabelVisible(kRemoveLabel, removable);
   view.SetLabelText(kReportLabel, "");
   view.SetLabelText(kReportLabel, "Report(" + l + ":)");
   view.SetLabelVisible(kReportLabel, true);
@@ -57,6 +61,11 @@ std::string OfflineFlashLine(const net::NetState& net, const Row& row) {
 
 }  // namespace
 
+std::string VersionNoticeText(std::string_view notice) {
+  if (notice.empty() || notice.starts_with("\r\n")) return std::string(notice);
+  return "\r\n" + std::string(notice);
+}
+
 std::size_t ReportRowIndex(std::string_view letter) {
   return letter.empty() ? 0 : core::DriveTable::IndexOf(letter.front());
 }
@@ -92,7 +101,7 @@ ReportInputs PrepareReport(const Services& s, std::string_view letter) {
   ReportInputs in;
   in.letter = std::string(letter);
   state.ui.currentLetter = in.letter;
-  if (!letter.empty()) SetReportLabels(s.view, letter);
+  if (!letter.empty()) SetReportLabels(s.view, s.platform, letter);
 
   in.rowIndex = ReportRowIndex(letter);
   Row& row = state.core.table.row(in.rowIndex);

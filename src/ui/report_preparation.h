@@ -41,6 +41,10 @@ std::optional<std::string> UsbVersionText(std::string_view code);
 // version name.
 std::string TrimText(std::string_view features, std::string_view windowsVersion);
 
+// The version notice as it closes a report: on a line of its own after the
+// OS line.
+std::string VersionNoticeText(std::string_view notice);
+
 // The row a report reads: the row of the letter's first character, row 0
 // for an empty letter.
 std::size_t ReportRowIndex(std::string_view letter);

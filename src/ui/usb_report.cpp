@@ -235,7 +235,7 @@ class UsbReport {
   std::string Lines(const std::string& block) const {
     const AppState& state = s_.state;
     std::string text;
-    text += FormatLabel("Logical drive") + core::PadRight(in_.letter + ":\\", 15) +
+    text += FormatLabel("Logical drive") + core::PadColumn(in_.letter + ":\\", 15) +
             "Capacity:  " + in_.capacityText + "\r\n";
     text += FormatLabel("Device ID") + "VID = " + row_[core::VidText] +
             "     PID = " + row_[core::PidText] + "\r\n";
@@ -245,12 +245,12 @@ class UsbReport {
     text += FormatLabel("Device model") + texts_.model + "\r\n";
     text += FormatLabel("Protocol") + state.ui.usbVersionText + "\r\n";
     text += FormatLabel("Max power") + in_.powerText + row_[core::UnusedField19] + "\r\n\r\n";
-    text += FormatLabel("Partition type") + core::PadRight(in_.partitionText, 15) +
+    text += FormatLabel("Partition type") + core::PadColumn(in_.partitionText, 15) +
             FormatLabel("Device active") + in_.deviceActive + "\r\n";
     if (!in_.alignedText.empty()) text += FormatLabel("Aligned state") + in_.alignedText + "\r\n";
     text += "\r\n" + block + "\r\n";
     text += FormatLabel("OS Version") + state.ui.windowsVersion;
-    text += state.net.versionNotice;
+    text += VersionNoticeText(state.net.versionNotice);
     return text;
   }
 

@@ -1,10 +1,14 @@
 #pragma once
 // Safe removal of a drive letter: finds the disk device behind the letter
-// and asks the system to eject its parent (for a USB disk, the USB
-// device), up to three times, 500 ms apart.
+// and asks the system to eject it, up to three times, 500 ms apart. Only a
+// disk that can leave the machine is ejected: a disk on USB through its own
+// USB device, a disk whose removal policy lets it go through itself. A
+// fixed disk is never ejected, nor is any controller or hub above a disk.
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "core/diagnostics.h"
 #include "platform/platform.h"
@@ -22,6 +26,10 @@ inline constexpr int kNotEjected = 1;
 // How the eject waits between attempts; tests give one that does not sleep.
 using Wait = std::function<void(std::chrono::milliseconds)>;
 void SleepFor(std::chrono::milliseconds duration);
+
+// The device instance that safe removal of the letter ejects, or nothing
+// when the drive is not one that a user removes.
+std::optional<std::string> EjectTarget(platform::Platform& platform, char letter);
 
 // 0 when the device was ejected, 1 otherwise (also for a letter outside
 // A to Z, in either case).

@@ -100,8 +100,14 @@ TEST(CommandLineTest, DemoMachineJson) {
   const json out = json::parse(r.out);
 
   const json& table = out["table"];
-  EXPECT_EQ(table["67"][0], "C");  // another bus: field 0 only, and the grouping's 0
-  for (std::size_t f = 1; f < 50; ++f) EXPECT_EQ(table["67"][f], f == 18 ? "0" : "") << f;
+  // The NVMe system drive: its descriptor's texts and its volume's size;
+  // it is not offered for safe removal, and its report names its bus.
+  EXPECT_EQ(table["67"][0], "C");
+  EXPECT_EQ(table["67"][4], "NVMe SSD 512GB");
+  EXPECT_EQ(table["67"][15], "487424");
+  EXPECT_EQ(out["steps"][0]["labels"]["1019"]["visible"], false);
+  EXPECT_NE(out["steps"][0]["report"].get<std::string>().find("Bus             : NVMe\r\n"),
+            std::string::npos);
   EXPECT_FALSE(table.contains("72"));  // the card reader's query handle does not open
   EXPECT_EQ(table["69"][9], "Phison");
   EXPECT_EQ(table["69"][10], "PS2251-03");
@@ -134,10 +140,11 @@ TEST(CommandLineTest, DemoMachineJson) {
                              "transferred": 1024 })"));
   EXPECT_EQ(out["commands"][3]["transferred"], 0);  // check-condition from the SMI disk
 
-  // The SATA hard disk is identified once for its two letters; the
+  // The SATA hard disk is identified for each of its two letters; the
   // solid-state disk gets its health readings and controller commands.
   EXPECT_EQ(ata, (std::vector<std::string>{
                      "D 00 00 00 00 00 A0 EC in",
+                     "G 00 00 00 00 00 A0 EC in",
                      "I 00 00 00 00 00 A0 EC in",
                      "I D0 01 01 4F C2 B0 B0 in",
                      "I D6 01 E0 4F C2 00 B0 out",
@@ -145,6 +152,7 @@ TEST(CommandLineTest, DemoMachineJson) {
                      "I FC 01 00 00 00 00 FF out",
                  }));
   EXPECT_EQ(table["68"][36], "SATA 3");
+  EXPECT_EQ(table["71"][35], "01.01A01");
   EXPECT_EQ(table["73"][9], "SandForce");
   EXPECT_EQ(table["73"][10], "SF-2200");
   EXPECT_EQ(table["69"][3], "0701275CC1A3A618");
@@ -240,8 +248,9 @@ TEST(CommandLineTest, JsonStepsFollowTheEvents) {
   EXPECT_EQ(steps[0]["list"], json::parse(R"(["[E:\\] Generic Flash Disk [7.5G]",
                                               "[F:\\] Generic Flash Disk [1.0G]"])"));
   EXPECT_EQ(steps[0]["labels"]["1022"], "Local devices list(2):");
-  EXPECT_EQ(steps[0]["labels"]["1019"]["text"], "Safely Remove(E:)");
-  EXPECT_EQ(steps[0]["labels"]["1019"]["visible"], true);
+  // The machine has no device behind E: for safe removal to eject.
+  EXPECT_EQ(steps[0]["labels"]["1019"]["text"], "");
+  EXPECT_EQ(steps[0]["labels"]["1019"]["visible"], false);
   EXPECT_EQ(steps[0]["pane"], steps[0]["report"]);
   EXPECT_EQ(steps[0]["clipboard"], nullptr);
 

@@ -34,23 +34,25 @@ std::string Ssd(const std::string& name, const std::string& word76, const std::s
          (rules.empty() ? "" : ", " + rules) + "] }";
 }
 
-TEST(AtaInspection, HardDiskIsInspectedOnceAndFlagged) {
+// A hard disk is identified like a solid-state disk, for each of its
+// letters, and goes on to the partition steps; it reads no health.
+TEST(AtaInspection, HardDiskIsIdentifiedForEachLetter) {
   AtaScan scan(Machine(SataDrive('C', 0, "hdd") + "," + SataDrive('D', 0, "hdd"), kHardDisk,
                        R"("physicalDrives": { "0": { "geometry": { "cylinders": 121601,
                           "tracksPerCylinder": 255, "sectorsPerTrack": 63, "bytesPerSector": 512 } } })"));
-  const core::Row& c = scan.row('C');
-  EXPECT_EQ(c[core::SataGeneration], "SATA 3");
-  EXPECT_EQ(c[core::AtaFeatures], "S.M.A.R.T, 48bit LBA, APM, NCQ");
-  EXPECT_EQ(c[core::VidText], "");
-  EXPECT_EQ(c[core::FriendlyName], "");  // the model is read for solid-state disks only
-  EXPECT_EQ(c[core::CapacityMb], "");    // no partition steps
-  EXPECT_EQ(c[core::PartitionOffset], "");
-  for (std::size_t f = 1; f < core::kFieldCount; ++f) {
-    EXPECT_EQ(scan.row('D')[f], "") << f;
+  for (char letter : {'C', 'D'}) {
+    const core::Row& r = scan.row(letter);
+    EXPECT_EQ(r[core::SataGeneration], "SATA 3") << letter;
+    EXPECT_EQ(r[core::AtaFeatures], "S.M.A.R.T, 48bit LBA, APM, NCQ");
+    EXPECT_EQ(r[core::VidText], "0000");
+    EXPECT_EQ(r[core::FriendlyName], "WDC WD10EZEX");
+    EXPECT_EQ(r[core::CapacityMb], "953867");  // the partition steps ran
+    EXPECT_EQ(r[core::Temperature], "");
+    EXPECT_TRUE(scan.core.table.device(core::DriveTable::IndexOf(letter)).hardDisk);
   }
-  EXPECT_TRUE(scan.core.inspectedDisks.contains(0));
   EXPECT_EQ(scan.ata.rotationText, "1C20");
-  EXPECT_THAT(scan.AtaTrace(), ElementsAre("00 00 00 00 00 A0 EC in 512"));
+  EXPECT_THAT(scan.AtaTrace(),
+              ElementsAre("00 00 00 00 00 A0 EC in 512", "00 00 00 00 00 A0 EC in 512"));
   EXPECT_EQ(scan.core.statusLog.text(), "");
 }
 
@@ -59,7 +61,7 @@ TEST(AtaInspection, FailedIdentifyLeavesTheDiskUnflaggedForThePartitionSteps) {
       "geometry": { "cylinders": 1, "tracksPerCylinder": 1, "sectorsPerTrack": 1, "bytesPerSector": 512 },
       "partition": { "startingOffset": 1048576 })"),
                        R"("dead": { "ataDefault": "fail" })"));
-  EXPECT_FALSE(scan.core.inspectedDisks.contains(0));
+  EXPECT_FALSE(scan.core.table.device(core::DriveTable::IndexOf('C')).hardDisk);
   EXPECT_EQ(scan.row('C')[core::SataGeneration], "");
   EXPECT_EQ(scan.row('C')[core::PartitionOffset], "1024 KB");
   EXPECT_EQ(scan.row('C')[core::FileSystem], "NTFS");
@@ -84,7 +86,7 @@ TEST(AtaInspection, SolidStateDiskIsInspectedInFullForEachLetter) {
     EXPECT_EQ(r[core::PartitionOffset], "1024 KB");
     EXPECT_EQ(r[core::BootFlag], "OK");
   }
-  EXPECT_FALSE(scan.core.inspectedDisks.contains(0));
+  EXPECT_FALSE(scan.core.table.device(core::DriveTable::IndexOf('C')).hardDisk);
   const std::string log = scan.core.statusLog.text();
   EXPECT_THAT(log, HasSubstr("On C:\\ found SSD products-> SAMSUNG SSD 830 Series;"));
   EXPECT_THAT(log, HasSubstr("On D:\\ found SSD SN-> S0Z4NEAC123456;"));

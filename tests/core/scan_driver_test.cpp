@@ -1,9 +1,11 @@
 // The scan driver: which drives get a row, which steps run for which bus,
-// the already-scanned test, the inspected-disk flags and the debug lines.
+// the already-scanned test, the device facts of each row and the debug
+// lines.
+
+#include "core/scan_driver.h"
 
 #include <gtest/gtest.h>
 
-#include "core/scan_driver.h"
 #include "platform/sim/sim_machine.h"
 #include "support/memory_files.h"
 
@@ -38,10 +40,7 @@ struct Recorder {
       calls.push_back(std::string("associate ") + d.letter);
       if (d.letter == 'I') state->table.current()[DeviceClass] = "CDROM";
     };
-    steps.inspectAta = [this](DriveScan& d) {
-      calls.push_back(std::string("ata ") + d.letter);
-      state->inspectedDisks.insert(d.physicalDrive);  // a hard disk: not solid-state
-    };
+    steps.inspectAta = [this](DriveScan& d) { calls.push_back(std::string("ata ") + d.letter); };
     steps.inspectPartition = [this](DriveScan& d) {
       calls.push_back(std::string("partition ") + d.letter);
     };
@@ -58,10 +57,13 @@ TEST(ScanDriverTest, EachBusGetsItsSteps) {
   Recorder recorder(state);
   ScanDriver(state, *machine, recorder.steps).ScanDrives();
 
+  // Every letter of a disk is inspected, the second letter of disk 0 too;
+  // a drive on another bus without a device number is no disk: it gets
+  // field 0 and its descriptor's texts are not read.
   EXPECT_EQ(recorder.calls,
-            (std::vector<std::string>{"ata C", "associate E", "partition E", "probes E",
-                                      "associate I", "partition I", "probes I"}));
-  // The disk flagged by C: keeps D: at field 0 only; other buses get field 0.
+            (std::vector<std::string>{"ata C", "partition C", "ata D", "partition D", "associate E",
+                                      "partition E", "probes E", "associate I", "partition I",
+                                      "probes I"}));
   for (char letter : {'C', 'D', 'F'}) {
     const Row& row = state.table.row(DriveTable::IndexOf(letter));
     EXPECT_EQ(row[DriveLetter], std::string(1, letter));
@@ -76,6 +78,13 @@ TEST(ScanDriverTest, EachBusGetsItsSteps) {
   EXPECT_EQ(state.table.FindLetter('H'), std::nullopt);  // no descriptor
   EXPECT_FALSE(state.found);                             // cleared after every drive
   EXPECT_EQ(state.table.currentIndex(), DriveTable::IndexOf('I'));
+  // The device facts tell the DVD drive (CD-ROM 3) from disk 3.
+  const RowDevice& cdrom = state.table.device(DriveTable::IndexOf('I'));
+  EXPECT_TRUE(cdrom.known);
+  EXPECT_EQ(cdrom.key, (DeviceKey{2, 3}));
+  EXPECT_EQ(cdrom.busType, 7u);
+  EXPECT_EQ(state.table.device(DriveTable::IndexOf('F')).busType, 1u);
+  EXPECT_FALSE(state.table.device(DriveTable::IndexOf('G')).known);
 }
 
 TEST(ScanDriverTest, SecondScanOfAnUnchangedMachineDoesNothing) {
@@ -95,7 +104,8 @@ TEST(ScanDriverTest, DebugSwitchWritesTheScanLines) {
   auto machine = platform::sim::SimMachine::FromText(R"({
     "format": "zentrova-machine/1",
     "drives": [ { "root": "E:\\", "descriptor": { "busType": 7, "vendor": "Generic", "product": "Flash Disk", "revision": "8.07" } } ]
-  })", "scan.json");
+  })",
+                                                     "scan.json");
   CoreState state;
   state.logFile = LogFile(files);
   state.switches.debug = true;
@@ -104,11 +114,12 @@ TEST(ScanDriverTest, DebugSwitchWritesTheScanLines) {
   ScanDriver(state, *machine, none).ScanDrives();
   const std::string dashes(38, '-');
   // Each write stores LF as CR LF and adds one line break.
-  const std::string expected =
-      "\r\r\nGetUsbDisks:\r\r\n\r\n" + dashes + " E:\r\r\n\r\n" +
-      "USB Devices for E:\r\r\n\r\r\nUSB(Vendor:Generic,Product:Flash Disk,ProductRevision:8.07) for E:\r\r\n\r\n" +
-      "\r\r\nGetUsbDisks:\r\r\n\r\n" + dashes + " E:\r\r\n\r\n" +
-      "E\x3A\x20\xD2\xD1\xB4\xE6\xD4\xDA\x2C\xCC\xF8\xB9\xFD\xBC\xEC\xB2\xE2\x2E\x0D\x0D\x0A\x0D\x0A";
+  const std::string expected = "\r\r\nGetUsbDisks:\r\r\n\r\n" + dashes + " E:\r\r\n\r\n" +
+                               "USB Devices for E:\r\r\n\r\r\nUSB(Vendor:Generic,Product:Flash "
+                               "Disk,ProductRevision:8.07) for E:\r\r\n\r\n" +
+                               "\r\r\nGetUsbDisks:\r\r\n\r\n" + dashes + " E:\r\r\n\r\n" +
+                               "E\x3A\x20\xD2\xD1\xB4\xE6\xD4\xDA\x2C\xCC\xF8\xB9\xFD\xBC\xEC\xB2"
+                               "\xE2\x2E\x0D\x0D\x0A\x0D\x0A";
   EXPECT_EQ(files.Content("Zentrova.dat"), expected);
 }
 

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QMenuBar>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <iostream>
@@ -153,6 +155,41 @@ TEST_F(GuiTest, TheElevationBarShowsBelowTheDialogAndItsButtonAsks) {
   window_.ShowElevationBar({});
   EXPECT_FALSE(window_.elevationBar()->isVisible());
   EXPECT_EQ(window_.size(), size);
+}
+
+// The window resizes: the list and the pane grow with it, the bottom strip
+// follows the bottom edge, and it cannot shrink below its first size. The
+// list has room for a dozen entries, the menu bar leaves the background
+// showing, and a long report line wraps instead of running off the pane.
+TEST_F(GuiTest, WindowResizesAndItsPartsFollow) {
+  QListWidget* list = window_.list();
+  QTextBrowser* pane = window_.pane();
+  const QSize first = window_.size();
+  const QRect listBefore = list->geometry();
+  const QRect paneBefore = pane->geometry();
+  const QRect creditBefore = window_.label(ui::kCreditLabel)->geometry();
+
+  for (int i = list->count(); i < 12; ++i) list->addItem(QString("[%1:\\] more").arg(i));
+  const int rowsShown = list->viewport()->height() / list->sizeHintForRow(0);
+  EXPECT_GE(rowsShown, 12);
+
+  window_.resize(first + QSize(200, 150));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list->geometry(), listBefore.adjusted(0, 0, 200, 0));
+  EXPECT_EQ(pane->geometry(), paneBefore.adjusted(0, 0, 200, 150));
+  EXPECT_EQ(window_.label(ui::kCreditLabel)->geometry(), creditBefore.translated(0, 150));
+  EXPECT_EQ(window_.minimumSize(), first);
+
+  auto* menu = window_.findChild<QMenuBar*>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->autoFillBackground());
+  EXPECT_TRUE(menu->testAttribute(Qt::WA_TranslucentBackground));
+
+  window_.ShowReport("Device model    : " + std::string(400, 'x') + "\r\nnext", {});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pane->lineWrapMode(), QTextEdit::WidgetWidth);
+  EXPECT_LE(pane->document()->idealWidth(), pane->viewport()->width() + 1);
+  EXPECT_FALSE(pane->horizontalScrollBar()->isVisible());
 }
 
 // The dialog knows every option that is not the command line's own output

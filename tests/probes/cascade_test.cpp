@@ -54,15 +54,15 @@ TEST(CascadeTest, DeviceFailingEveryRequestGetsEveryProbesCommandsInOrder) {
   EXPECT_EQ(run.diagnostics, "Get Chip failed");
 }
 
-// With empty VID and PID texts the Skymedi probe counts both as contained
-// and so takes any device that came that far; its model command keeps the
-// transfer length of the check-condition answer before it: 0.
-TEST(CascadeTest, EmptyVidAndPidLetSkymediTakeAnyDevice) {
+// A drive whose association found no VID or PID and that answers
+// check-condition to everything is no Skymedi disk: an empty VID or PID
+// text matches nothing, and the cascade goes on to its end.
+TEST(CascadeTest, EmptyVidAndPidMatchNoController) {
   const auto run = RunDevice(R"({ "scsiDefault": "check-condition" })");
-  EXPECT_EQ(run.row[core::ControllerVendor], "Skymedi");
-  ASSERT_EQ(run.trace.size(), 11u);
-  EXPECT_EQ(run.trace[9], "CA 00 00 00 00 00 00 00 00 00 in 0");
-  EXPECT_EQ(run.trace[10], "C8 00 00 00 00 00 00 00 00 00 00 00 in 512");
+  EXPECT_EQ(run.row[core::ControllerVendor], "");
+  EXPECT_EQ(run.row[core::FlashId], "");
+  EXPECT_EQ(run.trace, kUnrecognised);
+  EXPECT_FALSE(run.found);
 }
 
 struct Family {

@@ -59,8 +59,10 @@ TEST(SkymediProbeTest, UnswappedVidAndPidTextsAreSearchedAsText) {
   EXPECT_EQ(vendor(R"({ "size": 512, "at": { "8": "E1 E3 D0", "40": "60 25" } })", kIds),
             "Skymedi");
   EXPECT_EQ(vendor(R"({ "size": 512, "at": { "8": "1E 3D" } })", kIds), "");
-  // An empty field counts as contained.
-  EXPECT_EQ(vendor(R"({ "size": 512, "at": { "8": "1E 3D" } })", {.vid = "1E3D"}), "Skymedi");
+  // An empty VID or PID text never matches, even in an answer of zero bytes.
+  EXPECT_EQ(vendor(R"({ "size": 512, "at": { "8": "1E 3D" } })", {.vid = "1E3D"}), "");
+  EXPECT_EQ(vendor(R"({ "size": 512 })", {.pid = "0000"}), "");
+  EXPECT_EQ(vendor(R"({ "size": 512 })", {}), "");
 }
 
 // The model command keeps the CDB length, the direction and, as its
@@ -120,12 +122,16 @@ TEST(SkymediProbeTest, FlashCounts) {
   EXPECT_EQ(failed.row[core::FlashCount2], "");
 }
 
-// A failed condition code is decoded from the zero fill.
+// A failed condition code is decoded from the zero fill; a drive without
+// VID and PID texts that fails everything is not taken for a Skymedi disk.
 TEST(SkymediProbeTest, FailedConditionCodeMatchesZeroFields) {
   const std::string failing = R"({ "scsiDefault": "fail" })";
   EXPECT_EQ(RunDevice(failing, {.vid = "0000", .pid = "0000"}).row[core::ControllerVendor],
             "Skymedi");
   EXPECT_EQ(RunDevice(failing, kIds).row[core::ControllerVendor], "");
+  const auto blank = RunDevice(failing, {});
+  EXPECT_EQ(blank.row[core::ControllerVendor], "");
+  EXPECT_EQ(blank.row[core::FlashId], "");
 }
 
 const testing::RowSetup kUsb3Ids{.vid = "1E3D", .pid = "6221"};

@@ -121,8 +121,9 @@ TEST(CommandsTest, ForceRefreshScansAgainAndAsksForTheVersionAgain) {
   DialogHarness h(TwoPartitionFlashMachine());
   h.Serve({.identity = "a#b", .version = "Version 1.6 is out#update now"});
   h.Start();
-  EXPECT_NE(h.Pane().find("OS Version      : Windows 7 Professional Service Pack 1Version 1.6 is "
-                          "out\r\nupdate now "),
+  // The notice starts a line of its own after the OS line.
+  EXPECT_NE(h.Pane().find("OS Version      : Windows 7 Professional Service Pack 1\r\nVersion 1.6 "
+                          "is out\r\nupdate now "),
             std::string::npos)
       << h.Pane();
   h.Select('F');

@@ -85,15 +85,23 @@ TEST(ScanSteps, EveryFieldOfAFlashDiskAHardDiskAndASolidStateDisk) {
   ata::GroupDriveRows(state.core.table, *machine);
   const auto devices = usb::WalkUsbDevices(state.usb, *machine, state.core.diagnostics);
 
-  const Fields hdd{{0, "D"},
-                   {7, "WDC WD10EZEX ATA Device"},
+  // Both letters of the hard disk are identified (its IDENTIFY answer has
+  // no texts) and partitioned; they share the disk's alignment and add up
+  // its volumes.
+  const Fields hdd{{1, "0000"},
+                   {2, "0000"},
                    {16, "DiskDrive"},
-                   {18, "0"},  // no partition steps; the grouping's total of empty identities
+                   {18, "1000"},
                    {36, "SATA 2"},
+                   {40, "1024 KB"},
                    {44, "S.M.A.R.T, 48bit LBA, NCQ"},
                    {45, "PCI\\VEN_8086&DEV_3A22&CC_0106\\3&11583659&0&FA"}};
-  ExpectRow(state.core.table.row('D'), hdd);
-  ExpectRow(state.core.table.row('G'), {{0, "G"}, {18, "0"}});
+  Fields d = hdd;
+  d.insert({{0, "D"}, {15, "1000"}, {41, "NTFS"}, {42, "no"}});
+  ExpectRow(state.core.table.row('D'), d);
+  Fields g = hdd;
+  g.insert({{0, "G"}, {15, "0"}});  // no geometry: no partition figures of its own
+  ExpectRow(state.core.table.row('G'), g);
 
   ExpectRow(state.core.table.row('E'), {{0, "E"},
                                         {1, "090C"},
@@ -132,7 +140,8 @@ TEST(ScanSteps, EveryFieldOfAFlashDiskAHardDiskAndASolidStateDisk) {
   EXPECT_EQ(devices, std::vector<std::string>{
                          "0200#090c#1000#1100#SMI Corporation#USB DISK#AA00000000000489#200#mA"});
   EXPECT_EQ(state.ata.sataDigit, "1");
-  EXPECT_TRUE(state.core.inspectedDisks.contains(0));
+  EXPECT_TRUE(state.core.table.device('D').hardDisk);
+  EXPECT_FALSE(state.core.table.device('I').hardDisk);
 }
 
 }  // namespace

@@ -221,9 +221,59 @@ TEST(EjectDrive, DrivesThatCannotBeEjectedFailAtOnce) {
     EXPECT_EQ(eject.Run(c.letter), kNotEjected) << c.what;
     EXPECT_THAT(eject.waits, IsEmpty()) << c.what;
   }
+  // A disk without a DOS device name is taken for a disk, not a floppy.
+  Eject noDosDevice(R"({ "format": "zentrova-machine/1", "drives": [ { "root": "E:\\",
+      "driveType": 2, )" +
+                    std::string(kDisk1) + R"( } ], "interfaces": [ )" +
+                    Interface("disk", 1, kFlashId, kFlashProperties,
+                              Quoted(kFlashParent) + ", " + Quoted(kRootHub)) +
+                    " ] }");
+  EXPECT_EQ(noDosDevice.Run('E'), kEjected);
   // A detail record of exactly 1024 bytes is still searched.
   Eject limit(EjectMachine(0, kDisk1, R"(\\\\?\\)" + std::string(1015, 'p')));
   EXPECT_EQ(limit.Run('E'), kEjected);
+}
+
+// What safe removal ejects: a disk on USB goes with its own USB device, a
+// disk whose removal policy lets it go with itself, and nothing else; a
+// controller, hub or root hub above a disk is never the target.
+TEST(EjectDrive, TargetIsTheDisksOwnDeviceOrNothing) {
+  constexpr char kSataDisk[] = R"(IDE\\DISKWDC\\5&1&0&3.0.0)";
+  constexpr char kController[] = R"(PCI\\VEN_8086&DEV_3A22&CC_0106\\3&11583659&0&FA)";
+  const auto properties = [](int policy) {
+    return R"("class": "DiskDrive", "removalPolicy": )" + std::to_string(policy);
+  };
+  struct Case {
+    const char* what;
+    std::string interface;
+    std::optional<std::string> target;
+  };
+  const Case cases[] = {
+      {"USB disk", Interface("disk", 1, kFlashId, properties(3), Quoted(kFlashParent)),
+       R"(USB\VID_090C&PID_1000\AA00000000000489)"},
+      {"USB disk with a fixed policy",
+       Interface("disk", 1, kFlashId, properties(1), Quoted(kFlashParent)),
+       R"(USB\VID_090C&PID_1000\AA00000000000489)"},
+      {"fixed SATA disk", Interface("disk", 1, kSataDisk, properties(1), Quoted(kController)),
+       std::nullopt},
+      {"SATA disk without a policy",
+       Interface("disk", 1, kSataDisk, R"("class": "DiskDrive")", Quoted(kController)),
+       std::nullopt},
+      {"hot-plug SATA disk", Interface("disk", 1, kSataDisk, properties(3), Quoted(kController)),
+       R"(IDE\DISKWDC\5&1&0&3.0.0)"},
+      {"orderly removal", Interface("disk", 1, kSataDisk, properties(2), Quoted(kController)),
+       R"(IDE\DISKWDC\5&1&0&3.0.0)"},
+      {"disk right under a root hub",
+       Interface("disk", 1, kFlashId, properties(1), Quoted(kRootHub)), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Eject eject(DriveMachine(kDisk1, c.interface));
+    EXPECT_EQ(EjectTarget(*eject.machine, 'E'), c.target) << c.what;
+    EXPECT_EQ(eject.Run('E'), c.target ? kEjected : kNotEjected) << c.what;
+    const std::vector<std::string> sent = eject.machine->EjectRequests();
+    EXPECT_EQ(sent, c.target ? std::vector<std::string>{*c.target} : std::vector<std::string>{})
+        << c.what;
+  }
 }
 
 }  // namespace

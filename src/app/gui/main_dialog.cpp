@@ -23,12 +23,19 @@ namespace {
 constexpr int kUnitX = 2;
 constexpr int kUnitY = 2;
 // The dialog's own layout, and the elevation bar below it.
-constexpr int kDialogWidth = 307 * kUnitX;
-constexpr int kDialogHeight = 321 * kUnitY + 24;
 constexpr int kElevationBarHeight = 40;
 
+constexpr int kMenuHeight = 24;
+// The list shows this many entries without scrolling.
+constexpr int kListRows = 12;
+
 QRect Units(int x, int y, int w, int h) {
-  return QRect(x * kUnitX, y * kUnitY + 24, w * kUnitX, h * kUnitY);
+  return QRect(x * kUnitX, y * kUnitY + kMenuHeight, w * kUnitX, h * kUnitY);
+}
+
+// The height of a list that shows `rows` entries of its font.
+int ListHeight(const QListWidget& list, int rows) {
+  return rows * (list.fontMetrics().lineSpacing() + 2) + 2 * list.frameWidth() + 2;
 }
 
 QString Decode(std::string_view text) { return QString::fromStdString(app::GbkToUtf8(text)); }
@@ -47,14 +54,13 @@ QFont PaneFont() {
 MainDialog::MainDialog(std::string makerSite, QWidget* parent) : QDialog(parent) {
   setWindowTitle(Std(ui::kDialogCaption));
   setWindowIcon(AppIcon());
-  setFixedSize(kDialogWidth, kDialogHeight);
-
-  auto* menu = new QMenuBar(this);
-  QMenu* help = menu->addMenu("&Help");
-  help->addAction(Std(ui::kAboutMenuText), this, [this] { ShowAbout(); });
+  setSizeGripEnabled(true);
+  Place(BuildMenu(), QRect(0, 0, 307 * kUnitX, kMenuHeight), Anchor::kStretchX);
 
   list_ = new QListWidget(this);
-  list_->setGeometry(Units(12, 13, 281, 53));
+  const QRect listUnits = Units(12, 13, 281, 53);
+  listExtra_ = std::max(0, ListHeight(*list_, kListRows) - listUnits.height());
+  Place(list_, listUnits.adjusted(0, 0, 0, listExtra_), Anchor::kStretchX);
   list_->setStyleSheet("QListWidget { color: rgb(0,0,255); background: white; }");
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (updatingList_ || row < 0 || !actions_.selectEntry) return;
@@ -66,15 +72,18 @@ MainDialog::MainDialog(std::string makerSite, QWidget* parent) : QDialog(parent)
   caption->setToolTip(Std(ui::kListCaptionTip));
   caption->setStyleSheet("QToolTip { color: rgb(0,0,255); background: white; }");
   auto* detail = new QLabel(Std(ui::kDetailCaption), this);
-  detail->setGeometry(Units(12, 68, 75, 9));
-  AddLabel(ui::kMessageLabel, "", Units(90, 69, 171, 9), true)->setCursor(Qt::ArrowCursor);
+  Place(detail, Units(12, 68, 75, 9).translated(0, listExtra_), Anchor::kFixed);
+  AddLabel(ui::kMessageLabel, "", Units(90, 69, 171, 9).translated(0, listExtra_), true)
+      ->setCursor(Qt::ArrowCursor);
   AddLabel(ui::kRemoveLabel, "", Units(135, 2, 80, 9), true)->hide();
   AddLabel(ui::kReportLabel, "", Units(219, 3, 75, 9), true)->hide();
 
   pane_ = new QTextBrowser(this);
-  pane_->setGeometry(Units(12, 78, 281, 200));
+  Place(pane_, Units(12, 78, 281, 200).translated(0, listExtra_), Anchor::kStretchXY);
   pane_->setOpenLinks(false);
-  pane_->setLineWrapMode(QTextEdit::NoWrap);
+  // Long lines wrap at the pane's edge (anywhere when a word is too long).
+  pane_->setLineWrapMode(QTextEdit::WidgetWidth);
+  pane_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   pane_->setFont(PaneFont());
   pane_->setStyleSheet("QTextBrowser { color: black; background: white; }");
   pane_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -86,39 +95,105 @@ MainDialog::MainDialog(std::string makerSite, QWidget* parent) : QDialog(parent)
     if (index < paneLinks_.size() && actions_.clickLink) actions_.clickLink(paneLinks_[index]);
   });
   BuildBottom(makerSite);
+
+  baseSize_ = QSize(307 * kUnitX, 321 * kUnitY + kMenuHeight + listExtra_);
   BuildElevationBar();
+  setMinimumSize(baseSize_);
+  resize(baseSize_);
 }
 
+// A bar below the dialog's own layout, shown only when controller details
+// need the administrator: the window grows by its height while it shows.
 void MainDialog::BuildElevationBar() {
   elevationBar_ = new QWidget(this);
-  elevationBar_->setGeometry(0, kDialogHeight, kDialogWidth, kElevationBarHeight);
   elevationBar_->setAutoFillBackground(true);
   elevationBar_->setStyleSheet("background: rgb(255,244,206);");
   elevationText_ = new QLabel(elevationBar_);
   elevationText_->setWordWrap(true);
   elevationButton_ = new QPushButton(Std(ui::kElevationButton), elevationBar_);
-  const int buttonWidth = elevationButton_->sizeHint().width();
-  elevationText_->setGeometry(8, 2, kDialogWidth - buttonWidth - 24, kElevationBarHeight - 4);
-  elevationButton_->setGeometry(kDialogWidth - buttonWidth - 8, 6, buttonWidth,
-                                kElevationBarHeight - 12);
   connect(elevationButton_, &QPushButton::clicked, this, [this] {
     if (actions_.inspectAsAdministrator) actions_.inspectAsAdministrator();
   });
   elevationBar_->hide();
+  PlaceElevationBar();
+}
+
+void MainDialog::PlaceElevationBar() {
+  const int width = std::max(this->width(), baseSize_.width());
+  const int buttonWidth = elevationButton_->sizeHint().width();
+  elevationBar_->setGeometry(0, height() - ElevationBarHeight(), width, kElevationBarHeight);
+  elevationText_->setGeometry(8, 2, width - buttonWidth - 24, kElevationBarHeight - 4);
+  elevationButton_->setGeometry(width - buttonWidth - 8, 6, buttonWidth, kElevationBarHeight - 12);
+}
+
+int MainDialog::ElevationBarHeight() const {
+  return elevationBar_ && !elevationBar_->isHidden() ? kElevationBarHeight : 0;
 }
 
 void MainDialog::ShowElevationBar(const ui::ElevationBar& bar) {
   elevationText_->setText(Std(bar.text));
   elevationButton_->setVisible(bar.button);
+  const int before = ElevationBarHeight();
   elevationBar_->setVisible(bar.visible);
-  setFixedSize(kDialogWidth, kDialogHeight + (bar.visible ? kElevationBarHeight : 0));
+  const int after = ElevationBarHeight();
+  if (after != before) {
+    // Taken before the new minimum, which may already grow the window.
+    const int newHeight = height() - before + after;
+    setMinimumSize(baseSize_ + QSize(0, after));
+    resize(width(), newHeight);
+  }
+  PlaceElevationBar();
+}
+
+// The Help menu, drawn over the dialog's background rather than on a grey
+// bar of its own.
+QMenuBar* MainDialog::BuildMenu() {
+  auto* menu = new QMenuBar(this);
+  menu->setAttribute(Qt::WA_TranslucentBackground);
+  menu->setAutoFillBackground(false);
+  menu->setStyleSheet(
+      "QMenuBar { background: transparent; border: none; }"
+      "QMenuBar::item { background: transparent; padding: 4px 8px; }"
+      "QMenuBar::item:selected { background: rgba(0, 0, 255, 40); }");
+  QMenu* help = menu->addMenu("&Help");
+  help->addAction(Std(ui::kAboutMenuText), this, [this] { ShowAbout(); });
+  return menu;
+}
+
+void MainDialog::Place(QWidget* widget, const QRect& base, Anchor anchor) {
+  widget->setGeometry(base);
+  placed_.push_back({widget, base, anchor});
+}
+
+// The dialog's own layout follows the window; the elevation bar, when it
+// shows, takes the bottom strip of its own height.
+void MainDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  const int dx = std::max(0, width() - baseSize_.width());
+  const int dy = std::max(0, height() - ElevationBarHeight() - baseSize_.height());
+  for (const Placed& p : placed_) {
+    switch (p.anchor) {
+      case Anchor::kFixed:
+        break;
+      case Anchor::kStretchX:
+        p.widget->setGeometry(p.base.adjusted(0, 0, dx, 0));
+        break;
+      case Anchor::kStretchXY:
+        p.widget->setGeometry(p.base.adjusted(0, 0, dx, dy));
+        break;
+      case Anchor::kBottom:
+        p.widget->setGeometry(p.base.translated(0, dy));
+        break;
+    }
+  }
+  if (elevationBar_) PlaceElevationBar();
 }
 
 ClickableLabel* MainDialog::AddLabel(int controlId, const QString& text, const QRect& units,
                                      bool link) {
   auto* label = new ClickableLabel(this);
   label->setText(text);
-  label->setGeometry(units);
+  Place(label, units, Anchor::kFixed);
   if (link) label->setStyleSheet("color: rgb(0,0,255);");
   label->SetOnClick([this, controlId] {
     if (actions_.clickLabel) actions_.clickLabel(controlId);
@@ -128,22 +203,27 @@ ClickableLabel* MainDialog::AddLabel(int controlId, const QString& text, const Q
 }
 
 void MainDialog::BuildBottom(const std::string& makerSite) {
+  const std::size_t first = placed_.size();
+  const auto at = [this](int x, int y, int w, int h) {
+    return Units(x, y, w, h).translated(0, listExtra_);
+  };
   auto* logo = new QLabel(this);
-  logo->setGeometry(Units(12, 278, 115, 41));
+  Place(logo, at(12, 278, 115, 41), Anchor::kFixed);
   logo->setPixmap(LogoPixmap(115 * kUnitX, 41 * kUnitY));
   QFont small = font();
   small.setPointSize(8);
   auto* developers = new QLabel(Std(ui::kDevelopersCaption), this);
   developers->setFont(small);
-  developers->setGeometry(Units(135, 284, 40, 9));
+  Place(developers, at(135, 284, 40, 9), Anchor::kFixed);
   std::string host = makerSite.substr(makerSite.find("://") + 3);
-  AddLabel(ui::kSiteLabel, Std(host), Units(172, 284, 76, 9), false)->setFont(small);
-  AddLabel(ui::kUpdatesLabel, Std(ui::kUpdatesText), Units(248, 284, 58, 9), false)->setFont(small);
-  AddLabel(ui::kEmailLabel, "Email:    " + Std(ui::kContactAddress), Units(135, 296, 110, 9), false)
+  AddLabel(ui::kSiteLabel, Std(host), at(172, 284, 76, 9), false)->setFont(small);
+  AddLabel(ui::kUpdatesLabel, Std(ui::kUpdatesText), at(248, 284, 58, 9), false)->setFont(small);
+  AddLabel(ui::kEmailLabel, "Email:    " + Std(ui::kContactAddress), at(135, 296, 110, 9), false)
       ->setFont(small);
-  AddLabel(ui::kFeedbackLabel, Std(ui::kFeedbackText), Units(248, 296, 50, 9), false)
-      ->setFont(small);
-  AddLabel(ui::kCreditLabel, Std(ui::kCreditLine), Units(135, 308, 80, 9), false)->setFont(small);
+  AddLabel(ui::kFeedbackLabel, Std(ui::kFeedbackText), at(248, 296, 50, 9), false)->setFont(small);
+  AddLabel(ui::kCreditLabel, Std(ui::kCreditLine), at(135, 308, 80, 9), false)->setFont(small);
+  // Everything placed here keeps to the bottom edge.
+  for (std::size_t i = first; i < placed_.size(); ++i) placed_[i].anchor = Anchor::kBottom;
 }
 
 ClickableLabel* MainDialog::label(int controlId) const {
@@ -194,7 +274,7 @@ void MainDialog::SetPaneHtml(const std::string& text, std::vector<ui::LinkRange>
   std::sort(links.begin(), links.end(),
             [](const ui::LinkRange& a, const ui::LinkRange& b) { return a.start < b.start; });
   paneLinks_.clear();
-  QString html = "<pre style=\"margin:0\">";
+  QString html = "<pre style=\"margin:0; white-space:pre-wrap\">";
   std::size_t at = 0;
   for (const ui::LinkRange& r : links) {
     if (r.start < at) continue;  // overlaps an earlier link

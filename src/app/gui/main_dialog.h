@@ -2,10 +2,13 @@
 // The main dialog's widgets: the device list with its caption, the report
 // pane, the labels and links, the logo and the About box. It shows what
 // the view hands it and passes the user's actions on; it holds no logic.
+// The window can be resized: the list and the pane grow with it, and the
+// strip at the bottom keeps to the bottom edge.
 
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <functional>
@@ -60,17 +63,33 @@ class MainDialog : public QDialog {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // How a widget follows the window's size.
+  enum class Anchor { kFixed, kStretchX, kStretchXY, kBottom };
+  struct Placed {
+    QWidget* widget;
+    QRect base;  // its geometry at the base size
+    Anchor anchor;
+  };
+
+  QMenuBar* BuildMenu();
+  void Place(QWidget* widget, const QRect& base, Anchor anchor);
   ClickableLabel* AddLabel(int controlId, const QString& text, const QRect& units, bool link);
   void BuildBottom(const std::string& makerSite);
   void BuildElevationBar();
+  void PlaceElevationBar();
+  int ElevationBarHeight() const;  // 0 while the bar is hidden
   void SetPaneHtml(const std::string& text, std::vector<ui::LinkRange> links);
 
   DialogActions actions_;
   QListWidget* list_ = nullptr;
   QTextBrowser* pane_ = nullptr;
   std::vector<std::pair<int, ClickableLabel*>> labels_;
+  std::vector<Placed> placed_;
+  QSize baseSize_;
+  int listExtra_ = 0;  // how much taller the list is than the original layout's
   std::vector<std::string> paneLinks_;
   bool updatingList_ = false;
   QWidget* elevationBar_ = nullptr;

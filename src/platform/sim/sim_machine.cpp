@@ -113,6 +113,7 @@ struct SimMachine::Impl {
   std::map<std::string, ServedDevice> devices;
   std::vector<Event> events;
   std::vector<CommandRecord> commands;
+  std::vector<std::string> ejectRequests;
   std::map<Handle, OpenHandle> handles;
   Handle nextHandle = kFirstHandle;
   std::mutex mutex;
@@ -192,6 +193,11 @@ std::unique_ptr<SimMachine> SimMachine::FromModel(Machine machine, const std::st
 }
 
 const std::vector<CommandRecord>& SimMachine::Commands() const { return impl_->commands; }
+
+std::vector<std::string> SimMachine::EjectRequests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->ejectRequests;
+}
 const std::vector<Event>& SimMachine::Events() const { return impl_->events; }
 
 void SimMachine::ApplySet(const SectionsPatch& patch) {
@@ -505,6 +511,7 @@ std::optional<std::string> SimMachine::Parent(const std::string& instanceId) {
 
 EjectOutcome SimMachine::RequestEject(const std::string& instanceId) {
   std::lock_guard lock(impl_->mutex);
+  impl_->ejectRequests.push_back(instanceId);
   // The eject request goes to the parent of the disk; the disk's own
   // instance counts as the same device.
   for (Interface& itf : impl_->machine.interfaces) {

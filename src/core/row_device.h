@@ -1,0 +1,32 @@
+#pragma once
+// What the scan learned about the device behind a row besides its texts:
+// the device type and number that the system reports for the drive, its
+// bus and whether the ATA identification found a hard disk. The row's
+// texts stay as they are; these facts tell disks apart and choose a
+// report for drives that are neither USB flash disks nor solid-state
+// disks.
+
+#include <compare>
+#include <cstdint>
+
+namespace zentrova::core {
+
+// The device type of a disk.
+inline constexpr std::uint32_t kDeviceTypeDisk = 7;
+
+// A physical device: its device type (7 for a disk, 2 for a CD-ROM) and
+// its number among the devices of that type.
+struct DeviceKey {
+  std::uint32_t deviceType = 0;
+  std::uint32_t deviceNumber = 0;
+  auto operator<=>(const DeviceKey&) const = default;
+};
+
+struct RowDevice {
+  bool known = false;  // the scan read the drive's storage descriptor
+  DeviceKey key;
+  std::uint32_t busType = 0;
+  bool hardDisk = false;  // the ATA identification found a rotating disk
+};
+
+}  // namespace zentrova::core
