@@ -8,13 +8,16 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/linux/linux_platform.h"
 #include "platform/platform.h"
+#ifndef _WIN32
+#include "platform/linux/linux_platform.h"
+#endif
 #include "platform/sim/sim_machine.h"
 #include "ui/app_state.h"
 
@@ -23,6 +26,20 @@ class App;
 }
 
 namespace zentrova::app {
+
+// The backend of this computer. The Windows build has none yet: without
+// --machine it refuses to start (startup.cpp).
+#ifdef _WIN32
+using ThisComputer = platform::Platform;
+#else
+using ThisComputer = platform::linux_backend::LinuxPlatform;
+#endif
+
+// This computer cannot be inspected by this build.
+class ThisComputerUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Exit codes both programs share.
 inline constexpr int kExitDone = 0;
@@ -64,8 +81,9 @@ std::unique_ptr<platform::Web> MakeWeb(const SharedOptions& options);
 class Startup {
  public:
   // Opens the machine file of --machine (throws platform::sim::MachineError
-  // when it cannot be used), or this computer. `files` holds the log file
-  // and the program images and must outlive this.
+  // when it cannot be used), or this computer (throws ThisComputerUnavailable
+  // when this build cannot). `files` holds the log file and the program
+  // images and must outlive this.
   Startup(const SharedOptions& options, platform::Files& files);
   Startup(const Startup&) = delete;
   Startup& operator=(const Startup&) = delete;
@@ -77,16 +95,20 @@ class Startup {
 
   platform::Platform& machine();
   platform::sim::SimMachine* sim() { return sim_.get(); }                     // with --machine
-  platform::linux_backend::LinuxPlatform* system() { return system_.get(); }  // without
+  ThisComputer* system() { return system_.get(); }                            // without
   platform::Files& files() { return files_; }
   platform::Web& web() { return *web_; }
   ui::AppState& state() { return state_; }
+
+  // After a listing of this computer's drives: which letter is which
+  // device, one line each.
+  void PrintDriveMap(std::ostream& out);
 
  private:
   SharedOptions options_;
   platform::Files& files_;
   std::unique_ptr<platform::sim::SimMachine> sim_;
-  std::unique_ptr<platform::linux_backend::LinuxPlatform> system_;
+  std::unique_ptr<ThisComputer> system_;
   std::unique_ptr<platform::Web> web_;
   ui::AppState state_;
 };
