@@ -26,6 +26,10 @@ find_library(ZENTROVA_GPG_ERROR gpg-error REQUIRED)
 add_library(zentrova_gcrypt INTERFACE)
 target_link_libraries(zentrova_gcrypt INTERFACE ${ZENTROVA_GCRYPT} ${ZENTROVA_GPG_ERROR} ws2_32)
 
+# GCC 12's -Wrestrict misfires inside std::string at -O2 and above
+# (GCC bug 105329): a warning, not an error, in this build.
+add_compile_options(-Wno-error=restrict)
+
 # Target Windows 10 and later (the APIs the programs call, and the
 # manifest's DPI awareness).
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 NOMINMAX WIN32_LEAN_AND_MEAN)
