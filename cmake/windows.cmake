@@ -30,6 +30,10 @@ target_link_libraries(zentrova_gcrypt INTERFACE ${ZENTROVA_GCRYPT} ${ZENTROVA_GP
 # (GCC bug 105329): a warning, not an error, in this build.
 add_compile_options(-Wno-error=restrict)
 
+# The C99 printf family of MinGW rather than msvcrt's: %zu and the same
+# number formats as glibc, so both builds print the same bytes.
+add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+
 # Target Windows 10 and later (the APIs the programs call, and the
 # manifest's DPI awareness).
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 NOMINMAX WIN32_LEAN_AND_MEAN)

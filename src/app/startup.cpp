@@ -9,8 +9,8 @@
 #include "net/net_state.h"
 #include "net/site_address.h"
 #include "platform/web/http_web.h"
-#include "service/embedded_web.h"
 #include "probes/program_images.h"
+#include "service/embedded_web.h"
 
 namespace zentrova::app {
 
@@ -30,7 +30,8 @@ std::string CategoryList() {
 // build does not have yet.
 std::unique_ptr<ThisComputer> OpenThisComputer() {
   throw ThisComputerUnavailable(
-      "this Windows build cannot inspect this computer yet; give a machine file with --machine FILE");
+      "this Windows build cannot inspect this computer yet; give a machine file with --machine "
+      "FILE");
 }
 
 void PrintDriveMapOf(ThisComputer&, std::ostream&) {}

@@ -94,8 +94,8 @@ class Startup {
   void PrepareState(std::string_view program, std::ostream& err);
 
   platform::Platform& machine();
-  platform::sim::SimMachine* sim() { return sim_.get(); }                     // with --machine
-  ThisComputer* system() { return system_.get(); }                            // without
+  platform::sim::SimMachine* sim() { return sim_.get(); }  // with --machine
+  ThisComputer* system() { return system_.get(); }         // without
   platform::Files& files() { return files_; }
   platform::Web& web() { return *web_; }
   ui::AppState& state() { return state_; }

@@ -38,12 +38,14 @@ bool ReadKey(const std::filesystem::path& path, Key& key) {
 
 void WriteKey(const std::filesystem::path& path, const Key& key) {
   // _O_EXCL: two instances starting at once cannot both write a key.
-  const int fd = ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  const int fd =
+      ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd < 0) throw SecretError(path, std::string("cannot be created: ") + std::strerror(errno));
   const int written = ::_write(fd, key.data(), static_cast<unsigned>(key.size()));
   const bool synced = ::_commit(fd) == 0;
   ::_close(fd);
-  if (written != static_cast<int>(key.size()) || !synced) throw SecretError(path, "cannot be written");
+  if (written != static_cast<int>(key.size()) || !synced)
+    throw SecretError(path, "cannot be written");
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include "platform/web/wininet_web.h"
 
+#include <gtest/gtest.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -118,7 +117,8 @@ TEST(WininetWeb, SendsTheAddressInItsRequestLineFormAndKeepsAnyStatusAnswer) {
     return Http("a\nb\n");
   });
   WininetWeb web;
-  const HttpResult ok = web.HttpGet(server.Origin() + "/en/?Vendor=Kingston Inc&SN=1#2&PM=a\"b", {});
+  const HttpResult ok =
+      web.HttpGet(server.Origin() + "/en/?Vendor=Kingston Inc&SN=1#2&PM=a\"b", {});
   ASSERT_TRUE(ok.ok) << ok.error;
   EXPECT_EQ(ok.body, "a\nb\n");
   EXPECT_EQ(server.Targets().at(0), "/en/?Vendor=Kingston%20Inc&SN=1%232&PM=a%22b");
@@ -163,7 +163,8 @@ TEST(WininetWeb, SilentServerIsLeftAfterTheReceiveTimeOut) {
 
 TEST(WininetWeb, OnlyHttpIsSpoken) {
   WininetWeb web;
-  for (const char* address : {"file:///C:/windows/win.ini", "ftp://127.0.0.1/", "https://127.0.0.1:1/"}) {
+  for (const char* address :
+       {"file:///C:/windows/win.ini", "ftp://127.0.0.1/", "https://127.0.0.1:1/"}) {
     const HttpResult result = web.HttpGet(address, {});
     EXPECT_FALSE(result.ok) << address;
     EXPECT_TRUE(result.body.empty());

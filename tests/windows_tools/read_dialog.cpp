@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   const LRESULT rowHeight = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
   const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
   const long secondRowX = area.left + 40;
-  const long secondRowY = area.top + 2 + static_cast<long>(rowHeight) * (1 - static_cast<long>(top)) +
+  const long secondRowY = area.top + 2 +
+                          static_cast<long>(rowHeight) * (1 - static_cast<long>(top)) +
                           static_cast<long>(rowHeight) / 2;
   HWND pane = GetDlgItem(dialog, kPane);
   const LRESULT length = SendMessageW(pane, WM_GETTEXTLENGTH, 0, 0);

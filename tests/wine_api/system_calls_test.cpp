@@ -4,12 +4,10 @@
 // with ERROR_NOT_SUPPORTED (50), which is told, not failed; the
 // pass-through paths are tested against the emulated Windows instead.
 
-#include <windows.h>
-
-#include <ntddscsi.h>
-#include <winioctl.h>
-
 #include <gtest/gtest.h>
+#include <ntddscsi.h>
+#include <windows.h>
+#include <winioctl.h>
 
 #include <array>
 #include <iostream>
@@ -22,7 +20,8 @@ std::vector<std::string> DriveRoots() {
   std::array<char, 512> buffer{};
   const DWORD length = GetLogicalDriveStringsA(static_cast<DWORD>(buffer.size()), buffer.data());
   std::vector<std::string> roots;
-  for (const char* p = buffer.data(); p < buffer.data() + length && *p; p += roots.back().size() + 1) {
+  for (const char* p = buffer.data(); p < buffer.data() + length && *p;
+       p += roots.back().size() + 1) {
     roots.emplace_back(p);
   }
   return roots;
@@ -78,8 +77,9 @@ TEST(SystemCalls, TheRegistryNamesTheWindowsVersion) {
 }
 
 TEST(SystemCalls, DiskPassThroughIsAnsweredOrRefusedWithAnErrorCode) {
-  HANDLE volume = CreateFileA("\\\\.\\C:", GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE volume =
+      CreateFileA("\\\\.\\C:", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (volume == INVALID_HANDLE_VALUE) {
     std::cout << "[ note ] \\\\.\\C: does not open (error " << GetLastError() << ")\n";
     return;
@@ -91,8 +91,8 @@ TEST(SystemCalls, DiskPassThroughIsAnsweredOrRefusedWithAnErrorCode) {
   request.DataIn = SCSI_IOCTL_DATA_UNSPECIFIED;
   request.TimeOutValue = 5;
   DWORD returned = 0;
-  const BOOL done = DeviceIoControl(volume, IOCTL_SCSI_PASS_THROUGH_DIRECT, &request, sizeof request,
-                                    &request, sizeof request, &returned, nullptr);
+  const BOOL done = DeviceIoControl(volume, IOCTL_SCSI_PASS_THROUGH_DIRECT, &request,
+                                    sizeof request, &request, sizeof request, &returned, nullptr);
   const DWORD error = done ? 0 : GetLastError();
   CloseHandle(volume);
   if (!done && error == ERROR_NOT_SUPPORTED) {

@@ -1,9 +1,8 @@
 // zentrova-gui.exe: the dialog in Win32, on this computer or on a machine
 // file. The same options and behaviour as the Qt dialog of the Linux build.
 
-#include <windows.h>
-
 #include <commctrl.h>
+#include <windows.h>
 
 #include <iostream>
 #include <memory>
@@ -93,7 +92,8 @@ void Begin(Session& s, HWND dialog) {
   s.view.Attach(s.window.get());
   Connect(s);
   s.logic.Start();
-  if (s.options.playEvents && s.startup.sim()) SetTimer(dialog, kEventsTimer, kEventsPeriodMs, nullptr);
+  if (s.options.playEvents && s.startup.sim())
+    SetTimer(dialog, kEventsTimer, kEventsPeriodMs, nullptr);
   if (s.options.screenshot) SetTimer(dialog, kScreenshotTimer, kScreenshotPollMs, nullptr);
 }
 
@@ -149,7 +149,8 @@ int RunDialog(HINSTANCE instance, const gui::GuiOptions& options) {
     return app::kExitUsageError;
   } catch (const app::ThisComputerUnavailable& e) {
     std::cerr << "zentrova-gui: " << e.what() << '\n';
-    MessageBoxW(nullptr, gui_win32::FromUtf8(e.what()).c_str(), L"Zentrova", MB_OK | MB_ICONWARNING);
+    MessageBoxW(nullptr, gui_win32::FromUtf8(e.what()).c_str(), L"Zentrova",
+                MB_OK | MB_ICONWARNING);
     return app::kExitUsageError;
   }
   startup->PrepareState("zentrova-gui", std::cerr);

@@ -22,7 +22,7 @@ constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WR
 struct HandleCloser {
   void operator()(void* handle) const { InternetCloseHandle(handle); }
 };
-using Handle = std::unique_ptr<void, HandleCloser>;
+using InternetHandle = std::unique_ptr<void, HandleCloser>;
 
 HttpResult Failure(std::string error) { return {false, {}, std::move(error)}; }
 
@@ -31,12 +31,12 @@ HttpResult Failure(std::string error) { return {false, {}, std::move(error)}; }
 std::string LastError(const std::string& what) {
   const DWORD code = GetLastError();
   std::array<char, 512> text{};
-  const DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     GetModuleHandleA("wininet.dll"), code, 0, text.data(),
-                     static_cast<DWORD>(text.size()), nullptr);
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      GetModuleHandleA("wininet.dll"), code, 0, text.data(),
+                                      static_cast<DWORD>(text.size()), nullptr);
   std::string reason(text.data(), length);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
+  while (!reason.empty() &&
+         (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
     reason.pop_back();
   }
   if (code == ERROR_INTERNET_TIMEOUT) reason = "the operation timed out";
@@ -97,15 +97,16 @@ HttpResult WininetWeb::HttpGet(const std::string& url, const HttpTimeouts& timeo
   Target target;
   if (!Split(wireUrl, target)) return Failure("not an http address: " + url);
 
-  Handle session(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  InternetHandle session(
+      InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session) return Failure(LastError("cannot start WinINet"));
   SetTimeouts(session.get(), timeouts);
-  Handle connection(InternetConnectA(session.get(), target.host.c_str(), target.port, nullptr,
-                                     nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+  InternetHandle connection(InternetConnectA(session.get(), target.host.c_str(), target.port,
+                                             nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) return Failure(LastError("cannot connect to " + target.host));
   SetTimeouts(connection.get(), timeouts);
-  Handle request(HttpOpenRequestA(connection.get(), "GET", target.object.c_str(), nullptr,
-                                  nullptr, nullptr, kRequestFlags, 0));
+  InternetHandle request(HttpOpenRequestA(connection.get(), "GET", target.object.c_str(), nullptr,
+                                          nullptr, nullptr, kRequestFlags, 0));
   if (!request) return Failure(LastError("cannot open the request"));
   SetTimeouts(request.get(), timeouts);
   if (!HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0)) {
