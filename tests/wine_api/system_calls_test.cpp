@@ -4,9 +4,10 @@
 // with ERROR_NOT_SUPPORTED (50), which is told, not failed; the
 // pass-through paths are tested against the emulated Windows instead.
 
+#include <windows.h>
+// The device headers need the types of windows.h.
 #include <gtest/gtest.h>
 #include <ntddscsi.h>
-#include <windows.h>
 #include <winioctl.h>
 
 #include <array>

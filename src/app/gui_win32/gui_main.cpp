@@ -1,8 +1,9 @@
 // zentrova-gui.exe: the dialog in Win32, on this computer or on a machine
 // file. The same options and behaviour as the Qt dialog of the Linux build.
 
-#include <commctrl.h>
 #include <windows.h>
+// The common controls need the types of windows.h.
+#include <commctrl.h>
 
 #include <iostream>
 #include <memory>

@@ -1,6 +1,9 @@
 #include "app/gui_win32/screenshot.h"
 
-// GDI+ wants the min and max macros that NOMINMAX takes away.
+// GDI+ needs the COM types of objidl.h, and the min and max that NOMINMAX
+// takes away.
+#include <objidl.h>
+
 #include <algorithm>
 namespace Gdiplus {
 using std::max;
