@@ -21,10 +21,13 @@ set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${ze
 find_package(Threads REQUIRED)
 
 # SHA-256 and HMAC-SHA-256, where the Linux build uses nettle.
-find_library(ZENTROVA_GCRYPT gcrypt REQUIRED)
-find_library(ZENTROVA_GPG_ERROR gpg-error REQUIRED)
+# Their static archives by name: the plain names find the DLLs' import
+# libraries first.
+find_library(ZENTROVA_GCRYPT_STATIC NAMES libgcrypt.a REQUIRED)
+find_library(ZENTROVA_GPG_ERROR_STATIC NAMES libgpg-error.a REQUIRED)
 add_library(zentrova_gcrypt INTERFACE)
-target_link_libraries(zentrova_gcrypt INTERFACE ${ZENTROVA_GCRYPT} ${ZENTROVA_GPG_ERROR} ws2_32)
+target_link_libraries(zentrova_gcrypt INTERFACE ${ZENTROVA_GCRYPT_STATIC} ${ZENTROVA_GPG_ERROR_STATIC}
+                      ws2_32)
 
 # GCC 12's -Wrestrict misfires inside std::string at -O2 and above
 # (GCC bug 105329): a warning, not an error, in this build.
