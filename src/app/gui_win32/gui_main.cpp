@@ -78,9 +78,11 @@ void PlayNextEvents(Session& s, HWND dialog) {
 // Once the start-up refresh and its report are on screen: the window's
 // picture, then the end of the program.
 void ScreenshotWhenIdle(Session& s, HWND dialog) {
-  if (!s.logic.Idle() || !s.view.Drained()) return;
+  if (!s.logic.Idle() || !s.view.Drained() || !IsWindowVisible(dialog)) return;
   KillTimer(dialog, kScreenshotTimer);
-  RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // Painted now, whatever the system has drawn so far.
+  RedrawWindow(dialog, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   if (!gui_win32::WriteWindowPng(dialog, *s.options.screenshot)) {
     std::cerr << "zentrova-gui: cannot write " << *s.options.screenshot << '\n';
     s.exitCode = app::kExitOutputError;

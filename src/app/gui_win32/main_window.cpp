@@ -38,13 +38,12 @@ bool IsSafeAddress(const std::string& address) {
          address.starts_with("mailto:");
 }
 
-HFONT MakeFont(HWND window, int points, const wchar_t* face) {
+HFONT MakeFont(HWND window, int points, const wchar_t* face, DWORD pitch) {
   HDC dc = GetDC(window);
   const int height = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
   ReleaseDC(window, dc);
   return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     FIXED_PITCH | FF_MODERN, face);
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitch, face);
 }
 
 // The length in the pane's characters of the 8-bit text's first `bytes`.
@@ -57,8 +56,8 @@ LONG PaneLength(const std::string& text, std::size_t bytes) {
 MainWindow::MainWindow(HWND dialog, const std::string& makerSite) : dialog_(dialog) {
   SetWindowTextW(dialog_, FromUtf8(ui::kDialogCaption).c_str());
   white_ = CreateSolidBrush(kWhite);
-  paneFont_ = MakeFont(dialog_, kPaneFontPoints, L"Courier New");
-  smallFont_ = MakeFont(dialog_, kSmallFontPoints, L"MS Shell Dlg");
+  paneFont_ = MakeFont(dialog_, kPaneFontPoints, L"Courier New", FIXED_PITCH | FF_MODERN);
+  smallFont_ = MakeFont(dialog_, kSmallFontPoints, L"Tahoma", VARIABLE_PITCH | FF_SWISS);
 
   SetDlgItemTextW(dialog_, ui::kListCaption, FromUtf8(ui::kInitialListCaption).c_str());
   SetDlgItemTextW(dialog_, kDetailCaptionId, FromUtf8(ui::kDetailCaption).c_str());

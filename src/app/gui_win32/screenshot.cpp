@@ -54,20 +54,21 @@ bool PngEncoder(CLSID& encoder) {
   return false;
 }
 
-// The window as it is on the screen, frame included.
+// The window's own picture, frame included, from its surface rather than
+// from the screen: nothing covering it shows.
 HBITMAP CopyWindow(HWND window) {
   RECT area;
   GetWindowRect(window, &area);
   const int width = area.right - area.left;
   const int height = area.bottom - area.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HDC source = GetWindowDC(window);
+  HDC memory = CreateCompatibleDC(source);
+  HBITMAP bitmap = CreateCompatibleBitmap(source, width, height);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY | CAPTUREBLT);
+  BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
   SelectObject(memory, old);
   DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  ReleaseDC(window, source);
   return bitmap;
 }
 
