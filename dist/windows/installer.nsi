@@ -2,6 +2,8 @@
 ; uninstaller. scripts/package windows builds it with makensis, giving
 ; VERSION, BUILD_DIR (where the .exe files are) and OUTFILE.
 Unicode true
+; A 64-bit installer for the 64-bit programs (and for Wine without its 32-bit half).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !define PRODUCT "Zentrova"
@@ -18,6 +20,7 @@ VIAddVersionKey "ProductName" "${PRODUCT}"
 VIAddVersionKey "FileDescription" "${PRODUCT} installer"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" "Zentrova project"
 
 Page directory
 Page instfiles
