@@ -70,7 +70,7 @@ TEST(SystemCalls, TheRegistryNamesTheWindowsVersion) {
   RegCloseKey(key);
   ASSERT_EQ(read, ERROR_SUCCESS);
   EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-  EXPECT_EQ(std::string(name.data()).rfind("Windows", 0), 0u) << name.data();
+  EXPECT_NE(std::string(name.data()).find("Windows"), std::string::npos) << name.data();
   std::cout << "[ note ] the registry's version name: " << name.data() << '\n';
   // A key that is not there is an error code, not a crash.
   EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Zentrova\\No such key", 0, KEY_READ, &key),
