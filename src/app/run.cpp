@@ -14,7 +14,6 @@
 #include "platform/capture/machine_writer.h"
 #include "platform/capture/recording_platform.h"
 #include "platform/disk_files.h"
-#include "platform/linux/linux_platform.h"
 #include "platform/sim/sim_machine.h"
 #include "ui/app_state.h"
 #include "ui/dialog.h"
@@ -77,16 +76,6 @@ class Session {
   ui::ScreenRecord screen_;
   ui::Dialog dialog_;
 };
-
-// Which letter is which device node and mount point on this machine.
-void PrintDriveMap(const std::vector<platform::linux_backend::DriveMapEntry>& map,
-                   std::ostream& out) {
-  for (const auto& entry : map) {
-    out << entry.letter << ": " << entry.node;
-    if (!entry.mountPoint.empty()) out << " on " << entry.mountPoint;
-    out << '\n';
-  }
-}
 
 // The machine to inspect, and where its commands are recorded. `sim` is
 // set for a machine file, whose events are played after the start-up.
@@ -185,13 +174,13 @@ void WarnOfOpenHandles(const platform::windows::EmulatedWindows* windows, std::o
   }
 }
 
-// This computer, through the Linux backend.
+// This computer, through its backend.
 int InspectThisMachine(const Options& options, Startup& startup, std::ostream& out,
                        std::ostream& err) {
-  platform::linux_backend::LinuxPlatform& system = *startup.system();
+  ThisComputer& system = *startup.system();
   system.LogicalDriveStrings();
   // The JSON output stays alone on standard output.
-  PrintDriveMap(system.DriveMap(), options.json ? err : ShownOn(options, out, err));
+  startup.PrintDriveMap(options.json ? err : ShownOn(options, out, err));
   platform::capture::RecordingPlatform recorder(system);
   return InspectRecorded(options, startup, recorder, out, err);
 }
@@ -211,6 +200,9 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   try {
     startup = std::make_unique<Startup>(options, files);
   } catch (const platform::sim::MachineError& e) {
+    err << "zentrova: " << e.what() << '\n';
+    return kExitUsageError;
+  } catch (const ThisComputerUnavailable& e) {
     err << "zentrova: " << e.what() << '\n';
     return kExitUsageError;
   }

@@ -8,7 +8,10 @@
 #include "core/switches.h"
 #include "net/net_state.h"
 #include "net/site_address.h"
-#include "platform/web/curl_web.h"
+#include "platform/web/http_web.h"
+#ifdef _WIN32
+#include "platform/windows/live_platform.h"
+#endif
 #include "probes/program_images.h"
 #include "service/embedded_web.h"
 
@@ -25,11 +28,28 @@ std::string CategoryList() {
   return out;
 }
 
+#ifdef _WIN32
+// This computer, through the Windows backend over the real calls.
+std::unique_ptr<ThisComputer> OpenThisComputer() { return platform::windows::MakeLivePlatform(); }
+
+// The letters are the system's own: there is nothing to map.
+void PrintDriveMapOf(ThisComputer&, std::ostream&) {}
+#else
 // This computer, through the Linux backend.
-std::unique_ptr<platform::linux_backend::LinuxPlatform> OpenThisComputer() {
+std::unique_ptr<ThisComputer> OpenThisComputer() {
   return std::make_unique<platform::linux_backend::LinuxPlatform>(
       platform::linux_backend::LinuxPlatform::RootFromEnvironment());
 }
+
+// Which letter is which device node and mount point on this machine.
+void PrintDriveMapOf(ThisComputer& system, std::ostream& out) {
+  for (const auto& entry : system.DriveMap()) {
+    out << entry.letter << ": " << entry.node;
+    if (!entry.mountPoint.empty()) out << " on " << entry.mountPoint;
+    out << '\n';
+  }
+}
+#endif
 
 void ApplySwitches(const SharedOptions& options, core::Switches& switches) {
   switches.debug = options.debugLog;
@@ -110,7 +130,7 @@ ParseOutcome ParseArguments(CLI::App& cli, const std::vector<std::string>& args)
 // answers in-process from its shipped knowledge, and nothing leaves the
 // machine.
 std::unique_ptr<platform::Web> MakeWeb(const SharedOptions& options) {
-  if (options.site) return std::make_unique<platform::CurlWeb>();
+  if (options.site) return platform::MakeHttpWeb();
   return std::make_unique<service::EmbeddedWeb>();
 }
 
@@ -126,6 +146,10 @@ Startup::Startup(const SharedOptions& options, platform::Files& files)
     system_ = OpenThisComputer();
   }
   web_ = MakeWeb(options);
+}
+
+void Startup::PrintDriveMap(std::ostream& out) {
+  if (system_) PrintDriveMapOf(*system_, out);
 }
 
 platform::Platform& Startup::machine() {

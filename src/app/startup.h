@@ -8,13 +8,16 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/linux/linux_platform.h"
 #include "platform/platform.h"
+#ifndef _WIN32
+#include "platform/linux/linux_platform.h"
+#endif
 #include "platform/sim/sim_machine.h"
 #include "platform/windows/emulated_windows.h"
 #include "platform/windows/windows_platform.h"
@@ -25,6 +28,20 @@ class App;
 }
 
 namespace zentrova::app {
+
+// The backend of this computer. The Windows build has none yet: without
+// --machine it refuses to start (startup.cpp).
+#ifdef _WIN32
+using ThisComputer = platform::Platform;
+#else
+using ThisComputer = platform::linux_backend::LinuxPlatform;
+#endif
+
+// This computer cannot be inspected by this build.
+class ThisComputerUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Exit codes both programs share.
 inline constexpr int kExitDone = 0;
@@ -67,8 +84,9 @@ std::unique_ptr<platform::Web> MakeWeb(const SharedOptions& options);
 class Startup {
  public:
   // Opens the machine file of --machine (throws platform::sim::MachineError
-  // when it cannot be used), or this computer. `files` holds the log file
-  // and the program images and must outlive this.
+  // when it cannot be used), or this computer (throws ThisComputerUnavailable
+  // when this build cannot). `files` holds the log file and the program
+  // images and must outlive this.
   Startup(const SharedOptions& options, platform::Files& files);
   Startup(const Startup&) = delete;
   Startup& operator=(const Startup&) = delete;
@@ -87,7 +105,7 @@ class Startup {
   // With --machine and --via-windows-api: the Windows backend's emulation.
   platform::windows::EmulatedWindows* emulatedWindows() { return windows_.get(); }
   // Without --machine: this computer (also after Replay).
-  platform::linux_backend::LinuxPlatform* system() { return system_.get(); }
+  ThisComputer* system() { return system_.get(); }
   platform::Files& files() { return files_; }
   platform::Web& web() { return *web_; }
   ui::AppState& state() { return *state_; }
@@ -98,13 +116,17 @@ class Startup {
   void Replay(std::unique_ptr<platform::sim::SimMachine> capture, std::string_view program,
               std::ostream& err);
 
+  // After a listing of this computer's drives: which letter is which
+  // device, one line each.
+  void PrintDriveMap(std::ostream& out);
+
  private:
   SharedOptions options_;
   platform::Files& files_;
   std::unique_ptr<platform::sim::SimMachine> sim_;
   std::unique_ptr<platform::windows::EmulatedWindows> windows_;
   std::unique_ptr<platform::windows::WindowsPlatform> windowsBackend_;
-  std::unique_ptr<platform::linux_backend::LinuxPlatform> system_;
+  std::unique_ptr<ThisComputer> system_;
   std::unique_ptr<platform::Web> web_;
   std::unique_ptr<ui::AppState> state_;
 };

@@ -11,8 +11,16 @@
 
 namespace zentrova::core {
 
+// The format checks of the C99 printf, which MinGW's "printf" archetype
+// (msvcrt's formats) is not.
+#if defined(__MINGW32__)
+#define ZENTROVA_PRINTF_FORMAT gnu_printf
+#else
+#define ZENTROVA_PRINTF_FORMAT printf
+#endif
+
 // printf-style formatting into a std::string.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) __attribute__((format(ZENTROVA_PRINTF_FORMAT, 1, 2)));
 
 // White space removed from both ends (blank, tab, CR, LF, VT, FF).
 std::string Trim(std::string_view text);

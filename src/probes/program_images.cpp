@@ -95,7 +95,8 @@ std::vector<std::string> LoadImages(platform::Files& files, const std::string& d
   std::vector<std::string> refused;
   for (const ImageProfile& profile : kProfiles) {
     // Only the name is composed here; the file itself is reached through `files`.
-    const std::string file = (std::filesystem::path(dir) / profile.fileName).string();
+    const std::string file =
+        (std::filesystem::path(dir) / profile.fileName).generic_string();  // "/" on every system
     const platform::FileStatus status = files.Status(file);
     if (status.kind == platform::FileKind::kAbsent) continue;
     std::vector<std::uint8_t> bytes;

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "app/gbk_text.h"
-#include "app/gui/gui_options.h"
+#include "app/gui_options.h"
 #include "app/gui/main_dialog.h"
 #include "app/gui/qt_view.h"
 #include "app/startup.h"

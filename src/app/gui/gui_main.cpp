@@ -11,7 +11,7 @@
 
 #include "app/dialog_host.h"
 #include "app/event_player.h"
-#include "app/gui/gui_options.h"
+#include "app/gui_options.h"
 #include "app/gui/main_dialog.h"
 #include "app/gui/qt_view.h"
 #include "app/startup.h"

@@ -641,7 +641,11 @@ std::optional<std::tm> SimMachine::LocalTime() {
   }
   const std::time_t now = std::time(nullptr);
   std::tm local{};
+#ifdef _WIN32
+  if (localtime_s(&local, &now) != 0) return std::nullopt;
+#else
   if (!localtime_r(&now, &local)) return std::nullopt;
+#endif
   return local;
 }
 

@@ -73,6 +73,8 @@ HttpResult Failure(std::string error) { return {false, {}, std::move(error)}; }
 
 }  // namespace
 
+std::unique_ptr<Web> MakeHttpWeb(WebLimits limits) { return std::make_unique<CurlWeb>(limits); }
+
 CurlWeb::CurlWeb(WebLimits limits, std::string library)
     : limits_(limits), libraryName_(std::move(library)) {}
 

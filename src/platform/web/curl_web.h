@@ -19,16 +19,12 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/web/http_web.h"
 
 namespace zentrova::platform {
 
 // The shared object of the libcurl the program was built against (ABI 4).
 inline constexpr const char* kCurlLibrary = "libcurl.so.4";
-
-struct WebLimits {
-  std::size_t maxAnswerBytes = 4 * 1024 * 1024;
-  std::chrono::milliseconds total{30000};
-};
 
 class CurlLibrary;
 

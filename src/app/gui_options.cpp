@@ -1,4 +1,4 @@
-#include "app/gui/gui_options.h"
+#include "app/gui_options.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,0 +1,89 @@
+#pragma once
+// The main dialog's Win32 controls: the device list with its caption and
+// tooltip, the rich-edit report pane with its links, the labels, About in
+// the system menu. It shows what the view hands it and passes the user's
+// and the system's actions on; it holds no logic. Everything here runs on
+// the dialog's thread.
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/device_change.h"
+#include "ui/view.h"
+
+namespace zentrova::gui_win32 {
+
+// What the user and the system do, as the dialog's logic wants it.
+struct WindowActions {
+  std::function<void(const std::string& entry)> selectEntry;
+  std::function<void(int controlId)> clickLabel;
+  std::function<void(const std::string& linkText)> clickLink;
+  std::function<void()> rightClickPane;
+  std::function<void(const ui::DeviceChange& change)> deviceChanged;
+};
+
+class MainWindow {
+ public:
+  // The dialog's resource ID in dialog.rc.
+  static constexpr int kTemplateId = 100;
+
+  MainWindow(HWND dialog, const std::string& makerSite);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  void SetActions(WindowActions actions) { actions_ = std::move(actions); }
+
+  void ClearList();
+  void AddListEntry(const std::string& entry);
+  void SelectListEntry(int index);
+  void SetLabelText(int controlId, const std::string& text);
+  void SetLabelVisible(int controlId, bool visible);
+  void ShowReport(const std::string& text, const std::vector<ui::LinkRange>& links);
+  void ShowPaneText(const std::string& text);
+  void ShowStatusLog(const std::string& log);
+  void ShowMessageBox(const std::string& text, const std::string& caption, ui::MessageIcon icon);
+  void ShowAbout();
+  void CopyToClipboard(const std::string& text);
+  void OpenAddress(const std::string& address);
+  void SetWaitCursor(bool on);
+  void Repaint();
+
+  // The dialog's messages; true when handled, with `result` to return.
+  bool Handle(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
+
+  HWND handle() const { return dialog_; }
+
+ private:
+  // A link of the pane: its characters in the control and its 8-bit text.
+  struct PaneLink {
+    LONG first = 0;
+    LONG end = 0;
+    std::string text;
+  };
+
+  HWND Control(int id) const { return GetDlgItem(dialog_, id); }
+  void SetPaneText(const std::wstring& text);
+  void MarkLink(LONG first, LONG end);
+  void AddTooltip(int controlId, const std::wstring& text);
+  void AddAboutToSystemMenu();
+  void RegisterForDevices();
+  void OnCommand(int id, int code);
+  void OnLinkClick(LONG at);
+  void OnDeviceChange(WPARAM event, LPARAM data);
+
+  HWND dialog_;
+  WindowActions actions_;
+  std::vector<std::string> entries_;
+  std::vector<PaneLink> links_;
+  HFONT paneFont_ = nullptr;
+  HFONT smallFont_ = nullptr;
+  HBRUSH white_ = nullptr;
+  HDEVNOTIFY deviceNotification_ = nullptr;
+  bool waitCursor_ = false;
+};
+
+}  // namespace zentrova::gui_win32
