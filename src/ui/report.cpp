@@ -1,6 +1,8 @@
 #include "ui/report.h"
 
 #include "ui/disk_report.h"
+#include "nvme/nvme_inspection.h"
+#include "ui/nvme_report.h"
 #include "ui/report_links.h"
 #include "ui/report_preparation.h"
 #include "ui/usb_report.h"
@@ -11,6 +13,9 @@ namespace {
 
 std::string ComposeLayout(const Services& s, const ReportInputs& in) {
   const core::Row& row = s.state.core.table.row(in.rowIndex);
+  if (const auto* drive = nvme::FindNvmeDrive(s.state.nvme, row, in.rowIndex)) {
+    return ComposeNvmeReport(s, in, *drive);
+  }
   const bool firmware = !row[core::SsdFirmware].empty();
   const bool sata = !row[core::SataGeneration].empty();
   if (!firmware && !sata) return ComposeUsbReport(s, in);
