@@ -40,7 +40,8 @@ struct ControllerIdentity {
   bool operator==(const ControllerIdentity&) const = default;
 };
 
-// Nothing for data shorter than the structure or that holds no model, no
+// Nothing for data shorter than the structure, or whose texts hold bytes
+// other than printable ASCII and NUL padding, or that holds no model, no
 // serial and no firmware (a bridge that answered zeros or garbage).
 std::optional<ControllerIdentity> DecodeIdentifyController(std::span<const std::uint8_t> data);
 

@@ -36,16 +36,19 @@ TEST(IdentifyController, TextsTrimmedAndVendorIds) {
   EXPECT_EQ(id->firmware, "2B2QEXM7");
 }
 
-// A bridge that answers zeros, a short buffer or control bytes gives no
-// identity (or a readable one), never a crash.
-TEST(IdentifyController, RejectsShortAndEmptyAnswers) {
+// A bridge that answers a short buffer, zeros, blanks or bytes that are no
+// text gives no identity.
+TEST(IdentifyController, RejectsShortEmptyAndGarbageAnswers) {
   EXPECT_FALSE(DecodeIdentifyController(Bytes(4095, 'A')));
   EXPECT_FALSE(DecodeIdentifyController(Bytes(4096, 0)));
   EXPECT_FALSE(DecodeIdentifyController(Bytes(4096, ' ')));
-  Bytes garbage(4096, 0xFF);
-  const auto id = DecodeIdentifyController(garbage);
-  ASSERT_TRUE(id);
-  EXPECT_EQ(id->model, std::string(40, '?'));
+  EXPECT_FALSE(DecodeIdentifyController(Bytes(4096, 0xFF)));
+  Bytes oneControlByte(4096, 'A');
+  oneControlByte[identify_controller::kModel + 5] = 0x07;
+  EXPECT_FALSE(DecodeIdentifyController(oneControlByte));
+  Bytes nulPadded(4096, 0);
+  PutText(nulPadded, identify_controller::kModel, "Drive");
+  EXPECT_EQ(DecodeIdentifyController(nulPadded)->model, "Drive");
 }
 
 TEST(IdentifyNamespace, SizeFromTheFormatInUse) {
