@@ -1,17 +1,41 @@
 // USB enclosures with an NVMe drive: the vendor pass-through of the JMicron
-// JMS58x, ASMedia ASM236x and Realtek RTL9210 bridge families (layouts in
-// nvme/usb_bridges.h), in front of a drive model (nvme_drive_model.h, the
-// same parameters). Any other command is declined.
+// JMS58x, ASMedia ASM236x and Realtek RTL9210 bridge families, in front of
+// a drive model (nvme_drive_model.h, the same parameters). Any other
+// command is declined. The layouts are written out here on their own, so
+// that the tests check the program's commands against them.
 
 #include "emulators/nvme_drive_model.h"
-#include "nvme/usb_bridges.h"
 #include "platform/byte_order.h"
 #include "platform/nvme_admin.h"
 
 namespace zentrova::emulators {
 namespace {
 
-namespace cdb = nvme::bridge_cdb;
+namespace cdb {
+// JMicron: A1 <phase> 00 <length high> <length low> 0.. (12 bytes); phase
+// 80 takes a 512-byte block ("NVME" at 0, the submission entry at 8), phase
+// 82 returns the data.
+inline constexpr std::uint8_t kJmicronOpcode = 0xA1;
+inline constexpr std::uint8_t kJmicronSendCommand = 0x80;
+inline constexpr std::uint8_t kJmicronDataIn = 0x82;
+inline constexpr std::size_t kJmicronCdbLength = 12;
+inline constexpr std::size_t kJmicronBlockBytes = 512;
+inline constexpr std::size_t kJmicronEntryAt = 8;
+inline constexpr std::uint32_t kJmicronSignature = 0x454D564E;
+// ASMedia: E6 <opcode> 00 <CDW10 bits 7:0> 00 00 <bits 31:24> <bits 23:16> 0..
+inline constexpr std::uint8_t kAsmediaOpcode = 0xE6;
+inline constexpr std::size_t kAsmediaNvmeOpcode = 1;
+inline constexpr std::size_t kAsmediaCdw10Low = 3;
+inline constexpr std::size_t kAsmediaCdw10Top = 6;
+inline constexpr std::size_t kAsmediaCdw10Upper = 7;
+// Realtek: E4 <length low> <length high> <opcode> <CDW10 bits 7:0> 0..
+inline constexpr std::uint8_t kRealtekOpcode = 0xE4;
+inline constexpr std::size_t kRealtekLengthLow = 1;
+inline constexpr std::size_t kRealtekLengthHigh = 2;
+inline constexpr std::size_t kRealtekNvmeOpcode = 3;
+inline constexpr std::size_t kRealtekCdw10Low = 4;
+inline constexpr std::size_t kLongCdbLength = 16;
+}  // namespace cdb
 using Entry = std::array<std::uint8_t, platform::kSubmissionEntryBytes>;
 
 // The submission queue entry of a bridge that passes only the opcode and
@@ -92,9 +116,10 @@ class RealtekBridge final : public Responder {
         r.command[0] != cdb::kRealtekOpcode || r.direction != Direction::kIn) {
       return std::nullopt;
     }
-    const std::uint32_t length =
-        r.command[cdb::kRealtekLengthLow] | (std::uint32_t{r.command[cdb::kRealtekLengthHigh]} << 8);
-    return Deliver(drive_, EntryOf(r.command[cdb::kRealtekNvmeOpcode], r.command[cdb::kRealtekCdw10Low]),
+    const std::uint32_t length = r.command[cdb::kRealtekLengthLow] |
+                                 (std::uint32_t{r.command[cdb::kRealtekLengthHigh]} << 8);
+    return Deliver(drive_,
+                   EntryOf(r.command[cdb::kRealtekNvmeOpcode], r.command[cdb::kRealtekCdw10Low]),
                    std::min(length, r.transfer));
   }
 
