@@ -69,8 +69,8 @@ json NvmeDriveJson(const nvme::NvmeDrive& d) {
   j["firmware"] = ByteText(d.identity.firmware);
   j["pciVendorId"] = core::Format("%04X", d.identity.vendorId);
   j["vendorName"] = d.vendorName ? ByteText(*d.vendorName) : json(nullptr);
-  j["link"] = d.link ? json{{"generation", d.link->generation}, {"width", d.link->width}}
-                     : json(nullptr);
+  j["link"] =
+      d.link ? json{{"generation", d.link->generation}, {"width", d.link->width}} : json(nullptr);
   j["bridge"] = d.bridge.empty() ? json(nullptr) : json(d.bridge);
   j["namespaceBytes"] = d.namespaceSize ? json(d.namespaceSize->Bytes()) : json(nullptr);
   j["health"] = d.health ? HealthJson(*d.health) : json(nullptr);

@@ -40,7 +40,8 @@ void WriteRow(const NvmeDrive& drive, core::Row& row) {
   row[core::SsdFirmware] = drive.identity.firmware;
   if (!drive.health) return;
   const HealthLog& h = *drive.health;
-  if (const auto celsius = h.TemperatureCelsius()) row[core::Temperature] = std::to_string(*celsius);
+  if (const auto celsius = h.TemperatureCelsius())
+    row[core::Temperature] = std::to_string(*celsius);
   row[core::PowerCycles] = std::to_string(h.powerCycles);
   row[core::PowerOnHours] = std::to_string(h.powerOnHours);
   row[core::HostReadsGb] = GbText(h.dataUnitsRead);
@@ -57,8 +58,8 @@ std::optional<NvmeDrive> ReadNvmeDrive(const AdminSender& send) {
   if (!identity) return std::nullopt;
   NvmeDrive drive;
   drive.identity = *identity;
-  if (const auto ns = Read(send, IdentifyCommand(platform::kCnsNamespace),
-                           identify_namespace::kBytes)) {
+  if (const auto ns =
+          Read(send, IdentifyCommand(platform::kCnsNamespace), identify_namespace::kBytes)) {
     drive.namespaceSize = DecodeIdentifyNamespace(*ns);
   }
   if (const auto log = Read(send, HealthLogCommand(), health_log::kBytes)) {
@@ -68,17 +69,18 @@ std::optional<NvmeDrive> ReadNvmeDrive(const AdminSender& send) {
 }
 
 AdminSender DirectSender(platform::Storage& storage, platform::Handle handle) {
-  return [&storage, handle](const platform::NvmeAdminCommand& command,
-                            std::span<std::uint8_t> data) {
-    platform::NvmeAdminCommand timed = command;
-    timed.timeoutMs = kAdminTimeoutMs;
-    platform::NvmeCompletion completion;
-    return storage.NvmeAdmin(handle, timed, completion, data).ok && completion.status == 0;
-  };
+  return
+      [&storage, handle](const platform::NvmeAdminCommand& command, std::span<std::uint8_t> data) {
+        platform::NvmeAdminCommand timed = command;
+        timed.timeoutMs = kAdminTimeoutMs;
+        platform::NvmeCompletion completion;
+        return storage.NvmeAdmin(handle, timed, completion, data).ok && completion.status == 0;
+      };
 }
 
-bool InspectNvme(NvmeState& state, core::Row& row, std::size_t rowIndex, platform::Platform& platform,
-                 platform::Handle handle, const AdminSender& send, std::string bridge) {
+bool InspectNvme(NvmeState& state, core::Row& row, std::size_t rowIndex,
+                 platform::Platform& platform, platform::Handle handle, const AdminSender& send,
+                 std::string bridge) {
   state.drives.erase(rowIndex);
   auto drive = ReadNvmeDrive(send);
   if (!drive) return false;
@@ -93,8 +95,7 @@ bool InspectNvme(NvmeState& state, core::Row& row, std::size_t rowIndex, platfor
   return true;
 }
 
-const NvmeDrive* FindNvmeDrive(const NvmeState& state, const core::Row& row,
-                               std::size_t rowIndex) {
+const NvmeDrive* FindNvmeDrive(const NvmeState& state, const core::Row& row, std::size_t rowIndex) {
   const auto it = state.drives.find(rowIndex);
   if (it == state.drives.end()) return nullptr;
   const NvmeDrive& drive = it->second;

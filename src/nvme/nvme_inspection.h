@@ -22,8 +22,8 @@ inline constexpr std::uint32_t kAdminTimeoutMs = 3000;
 // Sends one admin command; true when the request succeeded and the
 // controller answered success. The direct path sends it with NvmeAdmin; a
 // USB bridge wraps it in its vendor command.
-using AdminSender = std::function<bool(const platform::NvmeAdminCommand& command,
-                                       std::span<std::uint8_t> data)>;
+using AdminSender =
+    std::function<bool(const platform::NvmeAdminCommand& command, std::span<std::uint8_t> data)>;
 
 // The three commands in order. Nothing when Identify Controller gives no
 // identity; the namespace and health parts are optional.
@@ -34,11 +34,11 @@ AdminSender DirectSender(platform::Storage& storage, platform::Handle handle);
 
 // Completes a drive read through `send` (vendor name, link) and records it
 // in the state and the row. False when the drive gave no identity.
-bool InspectNvme(NvmeState& state, core::Row& row, std::size_t rowIndex, platform::Platform& platform,
-                 platform::Handle handle, const AdminSender& send, std::string bridge);
+bool InspectNvme(NvmeState& state, core::Row& row, std::size_t rowIndex,
+                 platform::Platform& platform, platform::Handle handle, const AdminSender& send,
+                 std::string bridge);
 
 // The recorded drive of a row, when it still stands for the row's drive.
-const NvmeDrive* FindNvmeDrive(const NvmeState& state, const core::Row& row,
-                               std::size_t rowIndex);
+const NvmeDrive* FindNvmeDrive(const NvmeState& state, const core::Row& row, std::size_t rowIndex);
 
 }  // namespace zentrova::nvme

@@ -30,7 +30,8 @@ bool SendVendor(core::Transport& transport, const Cdb& bytes, core::Direction di
   request.SetTransferLength(static_cast<std::uint32_t>(length));
   request.SetCdb(bytes);
   transport.Fill(0);
-  if (direction == core::Direction::kOut) std::copy(out.begin(), out.end(), transport.buffer().begin());
+  if (direction == core::Direction::kOut)
+    std::copy(out.begin(), out.end(), transport.buffer().begin());
   if (!transport.SendScsi()) return false;
   if (platform::ReadScsiOutcome(request.bytes()).scsiStatus != platform::scsi_block::kStatusGood) {
     return false;
@@ -100,9 +101,8 @@ std::optional<Bridge> BridgeOfVendor(std::string_view vidText) {
     std::string_view vid;
     Bridge bridge;
   };
-  constexpr std::array<Family, 3> kFamilies{{{"152D", Bridge::kJmicron},
-                                             {"174C", Bridge::kAsmedia},
-                                             {"0BDA", Bridge::kRealtek}}};
+  constexpr std::array<Family, 3> kFamilies{
+      {{"152D", Bridge::kJmicron}, {"174C", Bridge::kAsmedia}, {"0BDA", Bridge::kRealtek}}};
   std::string upper(vidText);
   std::transform(upper.begin(), upper.end(), upper.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });

@@ -5,7 +5,7 @@
 namespace zentrova::platform {
 
 std::array<std::uint8_t, kSubmissionEntryBytes> SubmissionEntry(const NvmeAdminCommand& command,
-                                                                 std::uint32_t nsid) {
+                                                                std::uint32_t nsid) {
   std::array<std::uint8_t, kSubmissionEntryBytes> entry{};
   entry[sqe::kOpcode] = command.opcode;
   WriteLe32(entry, sqe::kNsid, nsid);

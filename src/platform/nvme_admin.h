@@ -61,7 +61,7 @@ inline constexpr std::size_t kCdw10 = 40;
 // (zero based) of `bytes` bytes.
 // The submission queue entry of a command (`nsid` as it will be sent).
 std::array<std::uint8_t, kSubmissionEntryBytes> SubmissionEntry(const NvmeAdminCommand& command,
-                                                                 std::uint32_t nsid);
+                                                                std::uint32_t nsid);
 
 constexpr std::uint32_t LogPageCdw10(std::uint32_t logId, std::uint32_t bytes) {
   return logId | (((bytes / 4) - 1) << 16);

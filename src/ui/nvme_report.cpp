@@ -10,7 +10,9 @@ using core::Format;
 using core::FormatLabel;
 
 // The degree sign in the system code page (GBK), then "C".
-constexpr std::string_view kDegreesCelsius = "\xA1\xE3" "C";
+constexpr std::string_view kDegreesCelsius =
+    "\xA1\xE3"
+    "C";
 constexpr std::string_view kEol = "\r\n";
 
 std::string Line(std::string_view label, const std::string& value) {

@@ -1,7 +1,7 @@
 #include "ui/report.h"
 
-#include "ui/disk_report.h"
 #include "nvme/nvme_inspection.h"
+#include "ui/disk_report.h"
 #include "ui/nvme_report.h"
 #include "ui/report_links.h"
 #include "ui/report_preparation.h"

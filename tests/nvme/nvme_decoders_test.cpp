@@ -13,7 +13,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void PutText(Bytes& b, std::size_t at, const char* text) { std::memcpy(&b[at], text, std::strlen(text)); }
+void PutText(Bytes& b, std::size_t at, const char* text) {
+  std::memcpy(&b[at], text, std::strlen(text));
+}
 
 void PutLe(Bytes& b, std::size_t at, std::uint64_t value, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -63,7 +65,7 @@ TEST(IdentifyNamespace, SizeFromTheFormatInUse) {
   const Case cases[] = {
       {1000215216, 0, 0, 9u << 16, 0, NamespaceSize{1000215216, 512}},
       {244190646, 1, 1, 9u << 16, 12u << 16, NamespaceSize{244190646, 4096}},
-      {0, 0, 0, 9u << 16, 0, std::nullopt},           // empty namespace
+      {0, 0, 0, 9u << 16, 0, std::nullopt},            // empty namespace
       {100, 0, 1, 9u << 16, 12u << 16, std::nullopt},  // format beyond the list
       {100, 0, 0, 3u << 16, 0, std::nullopt},          // block size out of range
       {100, 0, 0, 40u << 16, 0, std::nullopt},

@@ -32,7 +32,8 @@ TEST(NvmeReportTest, SystemDriveShowsEveryFigureWithItsUnit) {
       "Interface       : NVMe, PCIe Gen 3 x4\r\n"
       "Namespace       : 512.1 GB (1000215216 blocks of 512 bytes)\r\n"
       "\r\n"
-      "Temperature     : 41 \xA1\xE3" "C\r\n"
+      "Temperature     : 41 \xA1\xE3"
+      "C\r\n"
       "Power cycles    : 1532 times\r\n"
       "Power on hours  : 6120 hours\r\n"
       "Host reads      : 12009.88 GB\r\n"
@@ -92,7 +93,8 @@ std::size_t BridgeCommands(const platform::sim::SimMachine& machine, char letter
   for (const auto& record : machine.Commands()) {
     if (record.drive != letter || record.cdb.empty()) continue;
     const std::uint8_t op = record.cdb[0];
-    if (op == 0xE4 || op == 0xE6 || (op == 0xA1 && record.cdb.size() == 12 && record.cdb[1] >= 0x80)) {
+    if (op == 0xE4 || op == 0xE6 ||
+        (op == 0xA1 && record.cdb.size() == 12 && record.cdb[1] >= 0x80)) {
       ++n;
     }
   }
@@ -104,10 +106,10 @@ std::size_t BridgeCommands(const platform::sim::SimMachine& machine, char letter
 // drives as they were.
 TEST(NvmeReportTest, ABridgeThatAnswersBadlyCostsAtMostTwoCommands) {
   const nlohmann::ordered_json devices[] = {
-      nlohmann::ordered_json::object(),                             // check condition
-      {{"scsiDefault", "fail"}},                                    // the request fails
-      {{"responder", "noise"}, {"params", {{"seed", 7}}}},          // garbage
-      {{"responder", "noise"}, {"params", {{"claim", 0}}}},         // claims nothing
+      nlohmann::ordered_json::object(),                      // check condition
+      {{"scsiDefault", "fail"}},                             // the request fails
+      {{"responder", "noise"}, {"params", {{"seed", 7}}}},   // garbage
+      {{"responder", "noise"}, {"params", {{"claim", 0}}}},  // claims nothing
   };
   for (const auto& device : devices) {
     auto machine = nlohmann::ordered_json::parse(DemoMachine());

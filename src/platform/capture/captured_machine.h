@@ -131,7 +131,7 @@ struct CapturedMachine {
   std::map<std::string, CapturedHub> hubs;  // by folded hub name
   std::vector<CapturedCommand> commands;
   std::vector<CapturedNvmeCommand> nvmeCommands;
-  std::map<char, PcieLink> links;                  // controller links, by letter
+  std::map<char, PcieLink> links;                   // controller links, by letter
   std::map<std::uint16_t, std::string> pciVendors;  // names that were found
   CapturedSystem system;
 };

@@ -35,8 +35,8 @@ class RecordingPlatform final : public Platform {
                                     std::span<std::uint8_t> buffer) override;
   PassThroughResult AtaPassThrough(Handle h, std::span<std::uint8_t> block,
                                    std::span<std::uint8_t> buffer) override;
-  PassThroughResult NvmeAdmin(Handle h, const NvmeAdminCommand& command,
-                              NvmeCompletion& completion, std::span<std::uint8_t> data) override;
+  PassThroughResult NvmeAdmin(Handle h, const NvmeAdminCommand& command, NvmeCompletion& completion,
+                              std::span<std::uint8_t> data) override;
   std::optional<PcieLink> ControllerLink(Handle h) override;
   std::optional<std::string> FileSystemName(const std::string& root) override;
   std::optional<std::uint64_t> VolumeTotalBytes(const std::string& root) override;

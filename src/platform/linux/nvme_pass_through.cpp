@@ -62,9 +62,8 @@ std::optional<std::uint32_t> GenerationOfSpeed(const std::string& speed) {
     const char* prefix;
     std::uint32_t generation;
   };
-  constexpr Step kSteps[] = {{"2.5 GT/s", 1}, {"5.0 GT/s", 2}, {"5 GT/s", 2},
-                             {"8.0 GT/s", 3}, {"8 GT/s", 3},   {"16.0 GT/s", 4},
-                             {"32.0 GT/s", 5}, {"64.0 GT/s", 6}};
+  constexpr Step kSteps[] = {{"2.5 GT/s", 1}, {"5.0 GT/s", 2},  {"5 GT/s", 2},    {"8.0 GT/s", 3},
+                             {"8 GT/s", 3},   {"16.0 GT/s", 4}, {"32.0 GT/s", 5}, {"64.0 GT/s", 6}};
   for (const Step& s : kSteps) {
     if (speed.starts_with(s.prefix)) return s.generation;
   }

@@ -96,10 +96,9 @@ std::map<std::string, Device> MachineReader::ReadDevices(const Json& value,
 }
 
 Device MachineReader::ReadDevice(const Json& value, const std::string& path) const {
-  reader_.Object(
-      value, path,
-      {"scsi", "scsiDefault", "ata", "ataDefault", "nvme", "pcieLink", "delayMs", "responder",
-       "params", "failReason"});
+  reader_.Object(value, path,
+                 {"scsi", "scsiDefault", "ata", "ataDefault", "nvme", "pcieLink", "delayMs",
+                  "responder", "params", "failReason"});
   Device device;
   if (const Json* rules = JsonReader::Member(value, "scsi")) {
     const std::string rp = PathKey(path, "scsi");
@@ -247,10 +246,9 @@ FailureReason MachineReader::ReadReason(const Json& value, const std::string& pa
 }
 
 ScsiRule MachineReader::ReadScsiRule(const Json& value, const std::string& path) const {
-  reader_.Object(
-      value, path,
-      {"cdb", "direction", "transfer", "times", "data", "ok", "fail", "status", "transferred",
-       "reason"});
+  reader_.Object(value, path,
+                 {"cdb", "direction", "transfer", "times", "data", "ok", "fail", "status",
+                  "transferred", "reason"});
   ScsiRule rule;
   const Json* cdb = JsonReader::Member(value, "cdb");
   if (!cdb) reader_.Fail(path, "a SCSI rule needs \"cdb\"");

@@ -122,10 +122,9 @@ Machine MachineReader::ReadMachine(const Json& root) const {
 }
 
 SectionsPatch MachineReader::ReadSections(const Json& object, const std::string& path) const {
-  reader_.Object(
-      object, path,
-      {"clock", "os", "registry", "drives", "physicalDrives", "interfaces", "usb", "devices",
-       "pciVendors"});
+  reader_.Object(object, path,
+                 {"clock", "os", "registry", "drives", "physicalDrives", "interfaces", "usb",
+                  "devices", "pciVendors"});
   SectionsPatch patch;
   Sections& into = patch.values;
   // A section given as null takes its default, like an absent one.

@@ -29,11 +29,11 @@ struct CommandRecord {
   enum class Kind { kScsi, kAta };
   char drive = '?';  // the drive letter of the handle it was sent on
   Kind kind = Kind::kScsi;
-  std::vector<std::uint8_t> cdb;       // SCSI: the first CdbLength bytes
-  std::vector<std::uint8_t> taskFile;  // ATA: the seven task-file bytes
+  std::vector<std::uint8_t> cdb;           // SCSI: the first CdbLength bytes
+  std::vector<std::uint8_t> taskFile;      // ATA: the seven task-file bytes
   Direction direction = Direction::kNone;  // an unknown one reads as none
-  std::uint32_t transfer = 0;          // transfer length when sent
-  std::uint32_t timeout = 0;           // seconds
+  std::uint32_t transfer = 0;              // transfer length when sent
+  std::uint32_t timeout = 0;               // seconds
   bool ok = false;
   std::optional<FailureReason> reason;       // a failure's reason, when known
   std::uint32_t transferred = 0;             // SCSI: read back after the request
