@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <vector>
 
 #include "core/text.h"
@@ -96,18 +97,29 @@ bool SendRealtek(core::Transport& transport, const platform::NvmeAdminCommand& c
 
 }  // namespace
 
-std::optional<Bridge> BridgeOfVendor(std::string_view vidText) {
-  struct Family {
+std::optional<Bridge> BridgeOf(std::string_view vidText, std::string_view pidText) {
+  struct Product {
     std::string_view vid;
+    std::string_view pid;
     Bridge bridge;
   };
-  constexpr std::array<Family, 3> kFamilies{
-      {{"152D", Bridge::kJmicron}, {"174C", Bridge::kAsmedia}, {"0BDA", Bridge::kRealtek}}};
-  std::string upper(vidText);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  for (const Family& f : kFamilies) {
-    if (upper == f.vid) return f.bridge;
+  constexpr std::array<Product, 8> kProducts{{{"152D", "0583", Bridge::kJmicron},
+                                              {"152D", "0586", Bridge::kJmicron},
+                                              {"152D", "0581", Bridge::kJmicron},
+                                              {"174C", "2362", Bridge::kAsmedia},
+                                              {"174C", "2364", Bridge::kAsmedia},
+                                              {"0BDA", "9210", Bridge::kRealtek},
+                                              {"0BDA", "9220", Bridge::kRealtek},
+                                              {"0BDA", "9201", Bridge::kRealtek}}};
+  const auto upper = [](std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return out;
+  };
+  const std::string vid = upper(vidText), pid = upper(pidText);
+  for (const Product& p : kProducts) {
+    if (vid == p.vid && pid == p.pid) return p.bridge;
   }
   return std::nullopt;
 }

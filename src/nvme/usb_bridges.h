@@ -3,15 +3,15 @@
 // NVMe drive in a USB enclosure. Each wraps an admin command in vendor SCSI
 // commands sent on the drive's volume handle.
 //
-// JMicron JMS58x (USB vendor 152D): two 12-byte commands per admin command.
+// JMicron JMS58x (USB 152D:0583, 0586, 0581): two 12-byte commands per admin command.
 //   A1 80 .. : data-out of a 512-byte block: the signature "NVME" at 0,
 //              the 64-byte submission queue entry at 8;
 //   A1 82 .. : data-in of the command's data.
 //   Bytes 3 and 4 of the CDB hold the transfer length (big endian).
-// ASMedia ASM236x (USB vendor 174C): one 16-byte data-in command,
+// ASMedia ASM236x (USB 174C:2362, 2364): one 16-byte data-in command,
 //   E6 <opcode> 00 <CDW10 bits 7:0> 00 00 <CDW10 bits 31:24> <bits 23:16> 0..;
 //   only Identify and Get Log Page pass.
-// Realtek RTL9210 (USB vendor 0BDA): one 16-byte data-in command,
+// Realtek RTL9210 (USB 0BDA:9210, 9220, 9201): one 16-byte data-in command,
 //   E4 <length low> <length high> <opcode> <CDW10 bits 7:0> 0..;
 //   only Identify and Get Log Page pass.
 //
@@ -34,8 +34,11 @@ enum class Bridge { kJmicron, kAsmedia, kRealtek };
 
 inline constexpr std::uint32_t kBridgeTimeoutSeconds = 3;
 
-// The bridge family of a USB vendor ID text ("152D"), compared without case.
-std::optional<Bridge> BridgeOfVendor(std::string_view vidText);
+// The bridge family of a USB device by its vendor and product ID texts
+// ("152D", "0583"), compared without case. Only the bridges' own product IDs
+// count: the same makers build card readers and SATA bridges, which get no
+// vendor NVMe command.
+std::optional<Bridge> BridgeOf(std::string_view vidText, std::string_view pidText);
 
 // "JMicron JMS58x", "ASMedia ASM236x", "Realtek RTL9210".
 std::string BridgeName(Bridge bridge);

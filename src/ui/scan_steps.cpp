@@ -35,7 +35,7 @@ core::ScanSteps MakeScanSteps(AppState& state, platform::Platform& platform) {
   steps.inspectBridgedDrive = [&state, &platform](core::DriveScan& drive) {
     const std::size_t index = state.core.table.currentIndex();
     core::Row& row = state.core.table.current();
-    const auto bridge = nvme::BridgeOfVendor(row[core::VidText]);
+    const auto bridge = nvme::BridgeOf(row[core::VidText], row[core::PidText]);
     if (!bridge) return;
     nvme::InspectNvme(state.nvme, row, index, platform, drive.volumeHandle,
                       nvme::BridgeSender(drive.transport, *bridge), nvme::BridgeName(*bridge));
