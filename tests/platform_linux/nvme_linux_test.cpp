@@ -33,6 +33,11 @@ void AddNvmeDrive(testing::FakeTree& tree, const std::string& speed, const std::
              {"size", "976773168"},
              {"nsid", "1"},
              {"queue/logical_block_size", "512"}}});
+  tree.Add({controller + "/nvme0n1/nvme0n1p1",
+            "block",
+            {{"DEVTYPE", "partition"}, {"DEVNAME", "nvme0n1p1"}, {"MAJOR", "259"}, {"MINOR", "1"}},
+            {{"partition", "1"}, {"start", "2048"}, {"size", "976771072"}}});
+  tree.Udev("b259:1", {{"ID_FS_TYPE", "ext4"}});
 }
 
 TEST(NvmeLinux, LinkFromTheControllersPciFunction) {
