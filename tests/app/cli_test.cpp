@@ -99,13 +99,12 @@ TEST(CommandLineTest, DemoMachineJson) {
   const json out = json::parse(r.out);
 
   const json& table = out["table"];
-  // The NVMe system drive: its identity and health figures, the grouping's
-  // 0, nothing else; the same drive under the optional "nvme" key.
+  // The NVMe system drive: its identity and health figures, nothing else
+  // (the capacity grouping leaves a drive with a serial number and no
+  // partition step alone); the same drive under the optional "nvme" key.
   const std::map<std::size_t, std::string> nvmeFields{
-      {0, "C"},        {3, "S4EWNF0M812345"}, {7, "NVMe SSD 512GB"},
-      {18, "0"},       {30, "1532"},          {31, "6120"},
-      {32, "41"},      {35, "2B2QEXM7"},      {37, "12009.88"},
-      {38, "10176.79"}};
+      {0, "C"},   {3, "S4EWNF0M812345"}, {7, "NVMe SSD 512GB"}, {30, "1532"},    {31, "6120"},
+      {32, "41"}, {35, "2B2QEXM7"},      {37, "12009.88"},      {38, "10176.79"}};
   for (std::size_t f = 0; f < 50; ++f) {
     const auto it = nvmeFields.find(f);
     EXPECT_EQ(table["67"][f], it == nvmeFields.end() ? "" : it->second) << f;
