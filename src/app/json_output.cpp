@@ -42,6 +42,41 @@ json CommandJson(const platform::sim::CommandRecord& r) {
 
 namespace {
 
+json HealthJson(const nvme::HealthLog& h) {
+  json j;
+  const auto celsius = h.TemperatureCelsius();
+  j["temperatureCelsius"] = celsius ? json(*celsius) : json(nullptr);
+  j["criticalWarning"] = h.criticalWarning;
+  j["availableSparePercent"] = h.availableSpare;
+  j["availableSpareThresholdPercent"] = h.spareThreshold;
+  j["percentageUsed"] = h.percentageUsed;
+  j["dataUnitsRead"] = h.dataUnitsRead;
+  j["dataUnitsWritten"] = h.dataUnitsWritten;
+  j["hostReadsGB"] = nvme::DataUnitsToGb(h.dataUnitsRead);
+  j["hostWritesGB"] = nvme::DataUnitsToGb(h.dataUnitsWritten);
+  j["powerCycles"] = h.powerCycles;
+  j["powerOnHours"] = h.powerOnHours;
+  j["unsafeShutdowns"] = h.unsafeShutdowns;
+  j["mediaErrors"] = h.mediaErrors;
+  j["errorLogEntries"] = h.errorLogEntries;
+  return j;
+}
+
+json NvmeDriveJson(const nvme::NvmeDrive& d) {
+  json j;
+  j["model"] = ByteText(d.identity.model);
+  j["serial"] = ByteText(d.identity.serial);
+  j["firmware"] = ByteText(d.identity.firmware);
+  j["pciVendorId"] = core::Format("%04X", d.identity.vendorId);
+  j["vendorName"] = d.vendorName ? ByteText(*d.vendorName) : json(nullptr);
+  j["link"] =
+      d.link ? json{{"generation", d.link->generation}, {"width", d.link->width}} : json(nullptr);
+  j["bridge"] = d.bridge.empty() ? json(nullptr) : json(d.bridge);
+  j["namespaceBytes"] = d.namespaceSize ? json(d.namespaceSize->Bytes()) : json(nullptr);
+  j["health"] = d.health ? HealthJson(*d.health) : json(nullptr);
+  return j;
+}
+
 json TextList(const std::vector<std::string>& texts) {
   json list = json::array();
   for (const std::string& text : texts) list.push_back(ByteText(text));
@@ -118,7 +153,30 @@ json OutputJson(const std::vector<StepView>& steps, const ui::AppState& state,
   out["commands"] = json::array();
   for (const auto& record : commands) out["commands"].push_back(CommandJson(record));
   out["logFile"] = logFile ? ByteText(*logFile) : json(nullptr);
+  if (!state.nvme.drives.empty()) out["nvme"] = NvmeDrivesJson(state.nvme);
   return out;
+}
+
+json NvmeDrivesJson(const nvme::NvmeState& state) {
+  json out = json::object();
+  for (const auto& [index, drive] : state.drives) {
+    out[std::string(1, drive.letter)] = NvmeDriveJson(drive);
+  }
+  return out;
+}
+
+json NvmeCommandJson(const platform::sim::NvmeCommandRecord& r) {
+  json j;
+  j["drive"] = std::string(1, r.drive);
+  j["opcode"] = r.opcode;
+  j["nsid"] = r.nsid;
+  j["cdw10"] = r.cdw10;
+  j["transfer"] = r.transfer;
+  j["timeoutMs"] = r.timeoutMs;
+  j["result"] = r.ok ? "ok" : "fail";
+  if (!r.ok && r.reason) j["reason"] = platform::ReasonText(*r.reason);
+  if (r.ok) j["status"] = r.status;
+  return j;
 }
 
 }  // namespace zentrova::app

@@ -37,4 +37,9 @@ nlohmann::json OutputJson(const std::vector<StepView>& steps, const ui::AppState
                           const std::vector<platform::sim::CommandRecord>& commands,
                           const std::optional<std::string>& logFile);
 
+// The NVMe drives found, by letter ("nvme" key; only when there is one).
+nlohmann::json NvmeDrivesJson(const nvme::NvmeState& state);
+// One NVMe admin command record ("nvmeCommands" key).
+nlohmann::json NvmeCommandJson(const platform::sim::NvmeCommandRecord& record);
+
 }  // namespace zentrova::app

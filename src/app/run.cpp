@@ -120,7 +120,14 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
   if (options.json) {
     std::optional<std::string> logFile;
     if (state.core.switches.debug) logFile = state.core.logFile.Read();
-    out << OutputJson(steps, state, state.usb.devices, machine.commands, logFile).dump(2) << '\n';
+    nlohmann::json json = OutputJson(steps, state, state.usb.devices, machine.commands, logFile);
+    if (machine.sim && !machine.sim->NvmeCommands().empty()) {
+      json["nvmeCommands"] = nlohmann::json::array();
+      for (const auto& record : machine.sim->NvmeCommands()) {
+        json["nvmeCommands"].push_back(NvmeCommandJson(record));
+      }
+    }
+    out << json.dump(2) << '\n';
   }
   return kExitDone;
 }

@@ -122,7 +122,9 @@ void ScanDriver::ScanDrive(const std::string& driveString, Transport& transport)
     row[FileSystem] = platform_.FileSystemName(std::string(1, letter) + ":\\").value_or("");
   }
   if ((ata || usb || otherDisk) && steps_.inspectPartition) steps_.inspectPartition(drive);
+  if (drive.busType == sd::kBusNvme && steps_.inspectNvme) steps_.inspectNvme(drive);
   if (usb && steps_.runControllerProbes) steps_.runControllerProbes(drive);
+  if (usb && !state_.found && steps_.inspectBridgedDrive) steps_.inspectBridgedDrive(drive);
 
   if (drive.volumeHandle != platform::kInvalidHandle) platform_.Close(drive.volumeHandle);
   state_.found = false;

@@ -33,8 +33,13 @@ struct ScanSteps {
   std::function<void(DriveScan&)> inspectAta;
   // Partition, alignment and capacity steps.
   std::function<void(DriveScan&)> inspectPartition;
+  // NVMe identity and health (drives on an NVMe bus).
+  std::function<void(DriveScan&)> inspectNvme;
   // The controller probe cascade (USB drives).
   std::function<void(DriveScan&)> runControllerProbes;
+  // The drive behind a USB bridge, when the cascade found no flash
+  // controller.
+  std::function<void(DriveScan&)> inspectBridgedDrive;
 };
 
 class ScanDriver {

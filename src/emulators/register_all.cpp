@@ -24,6 +24,10 @@ std::unique_ptr<Responder> MakeICreateEmulator(const Params& params);
 std::unique_ptr<Responder> MakeDm8261Emulator(const Params& params);
 std::unique_ptr<Responder> MakeMicovEmulator(const Params& params);
 std::unique_ptr<Responder> MakeInnostorEmulator(const Params& params);
+std::unique_ptr<Responder> MakeNvmeSsdEmulator(const Params& params);
+std::unique_ptr<Responder> MakeJmicronBridgeEmulator(const Params& params);
+std::unique_ptr<Responder> MakeAsmediaBridgeEmulator(const Params& params);
+std::unique_ptr<Responder> MakeRealtekBridgeEmulator(const Params& params);
 std::unique_ptr<Responder> MakeNoiseResponder(const Params& params);
 
 namespace {
@@ -33,7 +37,7 @@ struct Entry {
   platform::sim::ResponderFactory factory;
 };
 
-constexpr std::array<Entry, 14> kEmulators{{
+constexpr std::array<Entry, 18> kEmulators{{
     {"phison", &MakePhisonEmulator},
     {"smi", &MakeSmiEmulator},
     {"usbest", &MakeUsbestEmulator},
@@ -47,6 +51,10 @@ constexpr std::array<Entry, 14> kEmulators{{
     {"dm8261", &MakeDm8261Emulator},
     {"micov", &MakeMicovEmulator},
     {"innostor", &MakeInnostorEmulator},
+    {"nvme-ssd", &MakeNvmeSsdEmulator},
+    {"jmicron-nvme-bridge", &MakeJmicronBridgeEmulator},
+    {"asmedia-nvme-bridge", &MakeAsmediaBridgeEmulator},
+    {"realtek-nvme-bridge", &MakeRealtekBridgeEmulator},
     {"noise", &MakeNoiseResponder},
 }};
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/failure_reason.h"
+#include "platform/nvme_admin.h"
 
 namespace zentrova::platform {
 
@@ -83,6 +84,13 @@ struct PassThroughResult {
   explicit operator bool() const { return ok; }
 };
 
+// The PCI Express link of a drive's controller.
+struct PcieLink {
+  std::uint32_t generation = 0;  // 1: 2.5 GT/s, 2: 5 GT/s, 3: 8 GT/s, 4: 16 GT/s, ...
+  std::uint32_t width = 0;       // lanes
+  bool operator==(const PcieLink&) const = default;
+};
+
 // Logical drives, handles and the requests sent on them.
 class Storage {
  public:
@@ -124,6 +132,19 @@ class Storage {
     (void)block, (void)buffer;
     return PassThroughResult::Failure();
   }
+
+  // An NVMe admin command to the controller behind a drive handle (the
+  // volume handle). Data-in: `data` receives at most its size. On success
+  // `completion` holds what the controller answered (a non-zero status is
+  // still a success of the request); on failure nothing was written.
+  virtual PassThroughResult NvmeAdmin(Handle, const NvmeAdminCommand& command,
+                                      NvmeCompletion& completion, std::span<std::uint8_t> data) {
+    (void)command, (void)completion, (void)data;
+    return PassThroughResult::Failure();
+  }
+  // The PCI Express link of the controller behind a drive handle, when the
+  // drive sits on PCI Express.
+  virtual std::optional<PcieLink> ControllerLink(Handle) { return {}; }
 
   // Volume queries by root path ("E:\") or DOS name ("E:").
   virtual std::optional<std::string> FileSystemName(const std::string&) { return {}; }
@@ -212,6 +233,12 @@ class SystemInfo {
   // The name of the operating system, for a platform that has no Windows
   // version record to give (for example "Debian GNU/Linux 12 (bookworm)").
   virtual std::optional<std::string> NativeOsName() { return {}; }
+  // The vendor's name for a PCI vendor ID, from the system's PCI ID
+  // database.
+  virtual std::optional<std::string> PciVendorName(std::uint16_t vendorId) {
+    (void)vendorId;
+    return {};
+  }
   // The local time, or nothing when it cannot be converted.
   virtual std::optional<std::tm> LocalTime() = 0;
 };

@@ -6,6 +6,7 @@
 #include "ata/ata_state.h"
 #include "core/core_state.h"
 #include "net/net_state.h"
+#include "nvme/nvme_drive.h"
 #include "probes/program_images.h"
 #include "ui/ui_state.h"
 #include "usb/usb_state.h"
@@ -17,6 +18,7 @@ struct AppState {
   ata::AtaState ata;
   usb::UsbState usb;
   net::NetState net;
+  nvme::NvmeState nvme;
   // The controller program images the user supplied (--images).
   probes::ImageSet images;
   UiState ui;

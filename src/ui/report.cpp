@@ -1,7 +1,9 @@
 #include "ui/report.h"
 
+#include "nvme/nvme_inspection.h"
 #include "platform/storage_descriptor.h"
 #include "ui/disk_report.h"
+#include "ui/nvme_report.h"
 #include "ui/other_bus_report.h"
 #include "ui/report_links.h"
 #include "ui/report_preparation.h"
@@ -21,6 +23,9 @@ bool IsOtherBusDrive(const core::DriveTable& table, std::size_t rowIndex) {
 
 std::string ComposeLayout(const Services& s, const ReportInputs& in) {
   const core::Row& row = s.state.core.table.row(in.rowIndex);
+  if (const auto* drive = nvme::FindNvmeDrive(s.state.nvme, row, in.rowIndex)) {
+    return ComposeNvmeReport(s, in, *drive);
+  }
   const bool firmware = !row[core::SsdFirmware].empty();
   const bool sata = !row[core::SataGeneration].empty();
   if (!firmware && !sata && IsOtherBusDrive(s.state.core.table, in.rowIndex)) {

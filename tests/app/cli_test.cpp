@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -100,14 +101,21 @@ TEST(CommandLineTest, DemoMachineJson) {
   const json out = json::parse(r.out);
 
   const json& table = out["table"];
-  // The NVMe system drive: its descriptor's texts and its volume's size;
-  // it is not offered for safe removal, and its report names its bus.
-  EXPECT_EQ(table["67"][0], "C");
-  EXPECT_EQ(table["67"][4], "NVMe SSD 512GB");
-  EXPECT_EQ(table["67"][15], "487424");
+  // The NVMe system drive: its descriptor's texts, its volume's size and
+  // its identity and health figures; the same drive under the optional
+  // "nvme" key. It is not offered for safe removal.
+  const std::map<std::size_t, std::string> nvmeFields{
+      {0, "C"},         {3, "S4EWNF0M812345"}, {4, "NVMe SSD 512GB"}, {7, "NVMe SSD 512GB"},
+      {15, "487424"},   {30, "1532"},          {31, "6120"},           {32, "41"},
+      {35, "2B2QEXM7"}, {37, "12009.88"},      {38, "10176.79"}};
+  for (const auto& [field, value] : nvmeFields) EXPECT_EQ(table["67"][field], value) << field;
   EXPECT_EQ(out["steps"][0]["labels"]["1019"]["visible"], false);
-  EXPECT_NE(out["steps"][0]["report"].get<std::string>().find("Bus             : NVMe\r\n"),
-            std::string::npos);
+  const json& nvme = out["nvme"]["C"];
+  EXPECT_EQ(nvme["model"], "NVMe SSD 512GB");
+  EXPECT_EQ(nvme["vendorName"], "Samsung Electronics Co Ltd");
+  EXPECT_EQ(nvme["link"], json::parse(R"({"generation": 3, "width": 4})"));
+  EXPECT_EQ(nvme["health"]["powerOnHours"], 6120);
+  EXPECT_EQ(out["nvme"]["W"]["bridge"], "JMicron JMS58x");
   EXPECT_FALSE(table.contains("72"));  // the card reader's query handle does not open
   EXPECT_EQ(table["69"][9], "Phison");
   EXPECT_EQ(table["69"][10], "PS2251-03");
@@ -156,7 +164,8 @@ TEST(CommandLineTest, DemoMachineJson) {
   EXPECT_EQ(table["73"][9], "SandForce");
   EXPECT_EQ(table["73"][10], "SF-2200");
   EXPECT_EQ(table["69"][3], "0701275CC1A3A618");
-  ASSERT_EQ(out["usbDevices"].size(), 14u);  // and one flash disk per controller family
+  // One flash disk per controller family and three NVMe enclosures.
+  ASSERT_EQ(out["usbDevices"].size(), 17u);
   EXPECT_EQ(json(std::vector<json>(out["usbDevices"].begin(), out["usbDevices"].begin() + 3)),
             json::parse(R"([ "0200#13fe#3600#0100#Generic#Flash Disk#0701275CC1A3A618#200#mA",
                              "0200#090c#1000#1100#SMI Corporation#USB DISK#AA00000000000489#200#mA",
@@ -280,7 +289,8 @@ TEST(CommandLineTest, TextOutputShowsTheListAndEveryReport) {
   testing::ScratchDir scratch;
   const Result r = RunCli({"--machine", kDemo, "--offline"}, scratch.path());
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out.find("Local devices list(17):\n  [C:\\]"), 0u) << r.out;
+  EXPECT_EQ(r.out.find("Local devices list(20):\n  [C:\\]"), 0u) << r.out;
+  EXPECT_NE(r.out.find("Interface       : NVMe, PCIe Gen 3 x4\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("==== [E:\\] Generic Flash Disk USB Device [7.5G] ====\n"
                        "Logical drive   : E:\\            Capacity:  7.5G\n"),
             std::string::npos)

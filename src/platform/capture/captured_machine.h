@@ -89,6 +89,18 @@ struct CapturedCommand {
   std::vector<std::uint8_t> buffer;  // the data buffer afterwards (data-in only)
 };
 
+// One NVMe admin command and what came back.
+struct CapturedNvmeCommand {
+  char drive = '?';
+  std::uint8_t opcode = 0;
+  std::uint32_t nsid = 0;  // as asked (the handle's namespace: 0)
+  std::uint32_t cdw10 = 0;
+  bool ok = false;
+  std::optional<FailureReason> reason;
+  std::uint16_t status = 0;
+  std::vector<std::uint8_t> data;  // on success with status 0
+};
+
 // The values of one registry key that were read, by folded value name.
 struct CapturedRegistryValue {
   std::string name;  // as first asked
@@ -118,6 +130,9 @@ struct CapturedMachine {
   std::map<std::uint32_t, CapturedHostController> hostControllers;
   std::map<std::string, CapturedHub> hubs;  // by folded hub name
   std::vector<CapturedCommand> commands;
+  std::vector<CapturedNvmeCommand> nvmeCommands;
+  std::map<char, PcieLink> links;                   // controller links, by letter
+  std::map<std::uint16_t, std::string> pciVendors;  // names that were found
   CapturedSystem system;
 };
 

@@ -44,7 +44,38 @@ bool SentTo(char letter, const CapturedMachine& captured) {
   for (const CapturedCommand& c : captured.commands) {
     if (c.drive == letter) return true;
   }
+  for (const CapturedNvmeCommand& c : captured.nvmeCommands) {
+    if (c.drive == letter) return true;
+  }
   return false;
+}
+
+// An NVMe command's answer as a rule: the data, an error status or the
+// failure. A command asked again with another answer gets its own rule,
+// each used once.
+sim::NvmeRule NvmeRuleOf(const CapturedNvmeCommand& c) {
+  sim::NvmeRule rule;
+  rule.opcode = c.opcode;
+  rule.cdw10 = c.cdw10;
+  if (!c.ok) {
+    rule.answer.kind = sim::Answer::Kind::kFail;
+    rule.answer.reason = c.reason;
+  } else if (c.status != 0) {
+    rule.answer.kind = sim::Answer::Kind::kAborted;
+  } else {
+    rule.answer.kind = sim::Answer::Kind::kData;
+    rule.answer.data = c.data;
+  }
+  return rule;
+}
+
+void AddNvmeRule(std::vector<sim::NvmeRule>& rules, sim::NvmeRule rule) {
+  for (sim::NvmeRule& earlier : rules) {
+    if (earlier.opcode != rule.opcode || earlier.cdw10 != rule.cdw10) continue;
+    if (earlier.answer == rule.answer) return;
+    earlier.times = 1;
+  }
+  rules.push_back(std::move(rule));
 }
 
 sim::Drive DriveOf(char letter, const CapturedDrive& d, bool hasCommands) {
@@ -76,6 +107,17 @@ std::map<std::string, sim::Device> DevicesOf(const CapturedMachine& captured) {
   }
   std::map<std::string, sim::Device> devices;
   for (const auto& [name, commands] : byDevice) devices[name] = DeviceRules(commands);
+  for (const CapturedNvmeCommand& c : captured.nvmeCommands) {
+    const auto drive = captured.drives.find(c.drive);
+    if (drive == captured.drives.end()) continue;
+    AddNvmeRule(devices[DeviceNameOf(c.drive, drive->second)].nvme, NvmeRuleOf(c));
+  }
+  for (const auto& [letter, link] : captured.links) {
+    const auto drive = captured.drives.find(letter);
+    if (drive == captured.drives.end()) continue;
+    const auto device = devices.find(DeviceNameOf(letter, drive->second));
+    if (device != devices.end()) device->second.pcieLink = link;
+  }
   return devices;
 }
 
@@ -161,6 +203,7 @@ sim::Machine MachineOf(const CapturedMachine& captured) {
   }
   s.usb = UsbTreeOf(captured);
   s.devices = DevicesOf(captured);
+  s.pciVendors = captured.pciVendors;
   return machine;
 }
 

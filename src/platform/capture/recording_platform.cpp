@@ -265,3 +265,36 @@ PassThroughResult RecordingPlatform::AtaPassThrough(Handle h, std::span<std::uin
 }
 
 }  // namespace zentrova::platform::capture
+
+namespace zentrova::platform::capture {
+
+PassThroughResult RecordingPlatform::NvmeAdmin(Handle h, const NvmeAdminCommand& command,
+                                               NvmeCompletion& completion,
+                                               std::span<std::uint8_t> data) {
+  CapturedNvmeCommand c{.drive = VolumeLetter(h),
+                        .opcode = command.opcode,
+                        .nsid = command.handleNamespace ? 0 : command.nsid,
+                        .cdw10 = command.cdw[0]};
+  const PassThroughResult result = inner_.NvmeAdmin(h, command, completion, data);
+  c.ok = result.ok;
+  c.reason = result.reason;
+  if (result.ok) c.status = completion.status;
+  if (result.ok && completion.status == 0) c.data.assign(data.begin(), data.end());
+  captured_.nvmeCommands.push_back(std::move(c));
+  return result;
+}
+
+std::optional<PcieLink> RecordingPlatform::ControllerLink(Handle h) {
+  auto link = inner_.ControllerLink(h);
+  const char letter = VolumeLetter(h);
+  if (link && letter != '?') captured_.links[letter] = *link;
+  return link;
+}
+
+std::optional<std::string> RecordingPlatform::PciVendorName(std::uint16_t vendorId) {
+  auto name = inner_.PciVendorName(vendorId);
+  if (name) captured_.pciVendors[vendorId] = *name;
+  return name;
+}
+
+}  // namespace zentrova::platform::capture

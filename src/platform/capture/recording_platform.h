@@ -35,6 +35,9 @@ class RecordingPlatform final : public Platform {
                                     std::span<std::uint8_t> buffer) override;
   PassThroughResult AtaPassThrough(Handle h, std::span<std::uint8_t> block,
                                    std::span<std::uint8_t> buffer) override;
+  PassThroughResult NvmeAdmin(Handle h, const NvmeAdminCommand& command, NvmeCompletion& completion,
+                              std::span<std::uint8_t> data) override;
+  std::optional<PcieLink> ControllerLink(Handle h) override;
   std::optional<std::string> FileSystemName(const std::string& root) override;
   std::optional<std::uint64_t> VolumeTotalBytes(const std::string& root) override;
   std::uint32_t GetDriveType(const std::string& root) override;
@@ -62,6 +65,7 @@ class RecordingPlatform final : public Platform {
   std::optional<std::string> RegistryString(const std::string& key,
                                             const std::string& value) override;
   std::optional<std::string> NativeOsName() override;
+  std::optional<std::string> PciVendorName(std::uint16_t vendorId) override;
   std::optional<std::tm> LocalTime() override;
 
  private:

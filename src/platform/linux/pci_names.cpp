@@ -27,15 +27,28 @@ PciNames::PciNames(std::string idsFile) : idsFile_(std::move(idsFile)) {}
 
 PciNames::~PciNames() = default;
 
-std::optional<std::string> PciNames::DeviceName(std::uint16_t vendor, std::uint16_t device) {
+bool PciNames::Ready() {
   if (!access_) {
     access_ = std::make_unique<Access>();
     access_->pacc = pci_alloc();
-    if (!access_->pacc) return std::nullopt;
+    if (!access_->pacc) return false;
     access_->pacc->warning = Quiet;
     pci_set_name_list_path(access_->pacc, idsFile_.data(), 0);
   }
-  if (!access_->pacc) return std::nullopt;
+  return access_->pacc != nullptr;
+}
+
+std::optional<std::string> PciNames::VendorName(std::uint16_t vendor) {
+  if (!Ready()) return std::nullopt;
+  std::array<char, 512> name{};
+  const char* v = pci_lookup_name(access_->pacc, name.data(), name.size(),
+                                  PCI_LOOKUP_VENDOR | kNoNetworkNoHwdb, vendor);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+std::optional<std::string> PciNames::DeviceName(std::uint16_t vendor, std::uint16_t device) {
+  if (!Ready()) return std::nullopt;
   std::array<char, 512> vendorName{}, deviceName{};
   const char* v = pci_lookup_name(access_->pacc, vendorName.data(), vendorName.size(),
                                   PCI_LOOKUP_VENDOR | kNoNetworkNoHwdb, vendor);

@@ -19,9 +19,13 @@ class PciNames {
 
   // "Vendor Device" of the database, or nothing when the IDs are not listed.
   std::optional<std::string> DeviceName(std::uint16_t vendor, std::uint16_t device);
+  // The vendor's name alone.
+  std::optional<std::string> VendorName(std::uint16_t vendor);
 
  private:
   struct Access;
+  // Opens the database at the first lookup; false when libpci cannot.
+  bool Ready();
   std::string idsFile_;
   std::unique_ptr<Access> access_;
 };

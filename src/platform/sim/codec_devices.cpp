@@ -14,6 +14,8 @@ namespace zentrova::platform::sim {
 namespace {
 
 constexpr std::uint32_t kMaxDelayMs = 60'000;
+constexpr std::uint64_t kMaxPcieGeneration = 16;
+constexpr std::uint64_t kMaxPcieWidth = 32;
 // Runs of at least this many zero bytes are left out of a written block.
 constexpr std::size_t kZeroRunWorthSkipping = 16;
 
@@ -67,6 +69,20 @@ Json WriteAtaRule(const AtaRule& r) {
   return rule;
 }
 
+Json WriteNvmeRule(const NvmeRule& r) {
+  Json rule = Json::object();
+  rule["opcode"] = r.opcode;
+  if (r.cdw10) rule["cdw10"] = *r.cdw10;
+  if (r.nsid) rule["nsid"] = *r.nsid;
+  if (r.times) rule["times"] = *r.times;
+  if (r.answer.kind == Answer::Kind::kAborted) {
+    rule["status"] = "error";
+  } else {
+    WriteAnswer(r.answer, rule);
+  }
+  return rule;
+}
+
 }  // namespace
 
 std::map<std::string, Device> MachineReader::ReadDevices(const Json& value,
@@ -80,9 +96,9 @@ std::map<std::string, Device> MachineReader::ReadDevices(const Json& value,
 }
 
 Device MachineReader::ReadDevice(const Json& value, const std::string& path) const {
-  reader_.Object(
-      value, path,
-      {"scsi", "scsiDefault", "ata", "ataDefault", "delayMs", "responder", "params", "failReason"});
+  reader_.Object(value, path,
+                 {"scsi", "scsiDefault", "ata", "ataDefault", "nvme", "pcieLink", "delayMs",
+                  "responder", "params", "failReason"});
   Device device;
   if (const Json* rules = JsonReader::Member(value, "scsi")) {
     const std::string rp = PathKey(path, "scsi");
@@ -97,6 +113,16 @@ Device MachineReader::ReadDevice(const Json& value, const std::string& path) con
     for (std::size_t i = 0; i < rules->size(); ++i) {
       device.ata.push_back(ReadAtaRule((*rules)[i], PathIndex(rp, i)));
     }
+  }
+  if (const Json* rules = JsonReader::Member(value, "nvme")) {
+    const std::string rp = PathKey(path, "nvme");
+    reader_.Array(*rules, rp);
+    for (std::size_t i = 0; i < rules->size(); ++i) {
+      device.nvme.push_back(ReadNvmeRule((*rules)[i], PathIndex(rp, i)));
+    }
+  }
+  if (const Json* link = JsonReader::Member(value, "pcieLink")) {
+    device.pcieLink = ReadPcieLink(*link, PathKey(path, "pcieLink"));
   }
   if (const Json* d = JsonReader::Member(value, "scsiDefault")) {
     const std::string dp = PathKey(path, "scsiDefault");
@@ -175,6 +201,11 @@ Answer MachineReader::ReadAnswer(const Json& rule, const std::string& path,
     } else if (key == "fail") {
       reader_.True(x, at);
       answer.kind = Answer::Kind::kFail;
+    } else if (key == "status" && kind == CommandKind::kNvme) {
+      if (reader_.Utf8(x, at) != "error") {
+        reader_.Fail(at, "unknown status " + x.dump() + " (expected \"error\")");
+      }
+      answer.kind = Answer::Kind::kAborted;
     } else if (key == "status" && kind == CommandKind::kScsi) {
       if (reader_.Utf8(x, at) != "check-condition") {
         reader_.Fail(at, "unknown status " + x.dump() + " (expected \"check-condition\")");
@@ -185,8 +216,8 @@ Answer MachineReader::ReadAnswer(const Json& rule, const std::string& path,
     }
     ++answers;
   }
-  const std::string forms = kind == CommandKind::kScsi ? "\"data\", \"ok\", \"fail\" or \"status\""
-                                                       : "\"data\", \"ok\" or \"fail\"";
+  const std::string forms = kind != CommandKind::kAta ? "\"data\", \"ok\", \"fail\" or \"status\""
+                                                      : "\"data\", \"ok\" or \"fail\"";
   if (answers == 0) reader_.Fail(path, "a rule needs an answer: " + forms);
   if (answers > 1)
     reader_.Fail(path, "a rule has one answer, this one has " + std::to_string(answers));
@@ -215,10 +246,9 @@ FailureReason MachineReader::ReadReason(const Json& value, const std::string& pa
 }
 
 ScsiRule MachineReader::ReadScsiRule(const Json& value, const std::string& path) const {
-  reader_.Object(
-      value, path,
-      {"cdb", "direction", "transfer", "times", "data", "ok", "fail", "status", "transferred",
-       "reason"});
+  reader_.Object(value, path,
+                 {"cdb", "direction", "transfer", "times", "data", "ok", "fail", "status",
+                  "transferred", "reason"});
   ScsiRule rule;
   const Json* cdb = JsonReader::Member(value, "cdb");
   if (!cdb) reader_.Fail(path, "a SCSI rule needs \"cdb\"");
@@ -264,6 +294,40 @@ AtaRule MachineReader::ReadAtaRule(const Json& value, const std::string& path) c
   return rule;
 }
 
+NvmeRule MachineReader::ReadNvmeRule(const Json& value, const std::string& path) const {
+  reader_.Object(value, path,
+                 {"opcode", "cdw10", "nsid", "times", "data", "ok", "fail", "status", "reason"});
+  NvmeRule rule;
+  const Json* opcode = JsonReader::Member(value, "opcode");
+  if (!opcode) reader_.Fail(path, "an NVMe rule needs \"opcode\"");
+  rule.opcode = static_cast<std::uint8_t>(reader_.Number(*opcode, PathKey(path, "opcode"), 0xFF));
+  if (const Json* c = JsonReader::Member(value, "cdw10")) {
+    rule.cdw10 = reader_.U32(*c, PathKey(path, "cdw10"));
+  }
+  if (const Json* n = JsonReader::Member(value, "nsid")) {
+    rule.nsid = reader_.U32(*n, PathKey(path, "nsid"));
+  }
+  if (const Json* t = JsonReader::Member(value, "times")) {
+    rule.times = reader_.U32(*t, PathKey(path, "times"));
+  }
+  rule.answer = ReadAnswer(value, path, CommandKind::kNvme);
+  return rule;
+}
+
+PcieLink MachineReader::ReadPcieLink(const Json& value, const std::string& path) const {
+  reader_.Object(value, path, {"generation", "width"});
+  PcieLink link;
+  if (const Json* g = JsonReader::Member(value, "generation")) {
+    link.generation = static_cast<std::uint32_t>(
+        reader_.Number(*g, PathKey(path, "generation"), kMaxPcieGeneration));
+  }
+  if (const Json* w = JsonReader::Member(value, "width")) {
+    link.width =
+        static_cast<std::uint32_t>(reader_.Number(*w, PathKey(path, "width"), kMaxPcieWidth));
+  }
+  return link;
+}
+
 Json WriteDevice(const Device& device) {
   Json out = Json::object();
   if (!device.scsi.empty()) {
@@ -278,6 +342,15 @@ Json WriteDevice(const Device& device) {
     out["ata"] = std::move(rules);
   }
   if (device.ataDefault != Answer::Kind::kFail) out["ataDefault"] = "aborted";
+  if (!device.nvme.empty()) {
+    Json rules = Json::array();
+    for (const NvmeRule& r : device.nvme) rules.push_back(WriteNvmeRule(r));
+    out["nvme"] = std::move(rules);
+  }
+  if (device.pcieLink) {
+    out["pcieLink"] = {{"generation", device.pcieLink->generation},
+                       {"width", device.pcieLink->width}};
+  }
   if (device.failReason) out["failReason"] = std::string(ReasonText(*device.failReason));
   if (device.delayMs != 0) out["delayMs"] = device.delayMs;
   if (device.responder) {

@@ -9,7 +9,7 @@
 namespace zentrova::platform::sim {
 namespace {
 
-constexpr std::array<std::pair<Section, std::string_view>, 8> kSections{{
+constexpr std::array<std::pair<Section, std::string_view>, 9> kSections{{
     {Section::kClock, "clock"},
     {Section::kOs, "os"},
     {Section::kRegistry, "registry"},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<Section, std::string_view>, 8> kSections{{
     {Section::kInterfaces, "interfaces"},
     {Section::kUsb, "usb"},
     {Section::kDevices, "devices"},
+    {Section::kPciVendors, "pciVendors"},
 }};
 
 Section SectionOf(std::string_view name) {
@@ -54,6 +55,8 @@ Json WriteSection(const Sections& s, Section section) {
       for (const auto& [name, device] : s.devices) devices[name] = WriteDevice(device);
       return devices;
     }
+    case Section::kPciVendors:
+      return WritePciVendors(s.pciVendors);
   }
   return nullptr;
 }
@@ -78,6 +81,8 @@ bool Given(const Sections& s, Section section) {
       return !s.usb.hostControllers.empty();
     case Section::kDevices:
       return !s.devices.empty();
+    case Section::kPciVendors:
+      return !s.pciVendors.empty();
   }
   return false;
 }
@@ -95,7 +100,7 @@ Machine MachineReader::ReadMachine(const Json& root) const {
   const std::string path = "$";
   reader_.Object(root, path,
                  {"format", "clock", "os", "registry", "drives", "physicalDrives", "interfaces",
-                  "usb", "devices", "events"});
+                  "usb", "devices", "pciVendors", "events"});
   if (const Json* format = JsonReader::Member(root, "format")) {
     const std::string formatPath = PathKey(path, "format");
     if (reader_.Utf8(*format, formatPath) != kFormat) {
@@ -117,9 +122,9 @@ Machine MachineReader::ReadMachine(const Json& root) const {
 }
 
 SectionsPatch MachineReader::ReadSections(const Json& object, const std::string& path) const {
-  reader_.Object(
-      object, path,
-      {"clock", "os", "registry", "drives", "physicalDrives", "interfaces", "usb", "devices"});
+  reader_.Object(object, path,
+                 {"clock", "os", "registry", "drives", "physicalDrives", "interfaces", "usb",
+                  "devices", "pciVendors"});
   SectionsPatch patch;
   Sections& into = patch.values;
   // A section given as null takes its default, like an absent one.
@@ -152,6 +157,9 @@ SectionsPatch MachineReader::ReadSections(const Json& object, const std::string&
         break;
       case Section::kDevices:
         into.devices = ReadDevices(value, at);
+        break;
+      case Section::kPciVendors:
+        into.pciVendors = ReadPciVendors(value, at);
         break;
     }
   }
@@ -211,6 +219,9 @@ void ApplyPatch(const SectionsPatch& patch, Sections& into) {
         break;
       case Section::kDevices:
         into.devices = from.devices;
+        break;
+      case Section::kPciVendors:
+        into.pciVendors = from.pciVendors;
         break;
     }
   }

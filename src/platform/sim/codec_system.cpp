@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 
 #include "platform/sim/section_codec.h"
@@ -191,6 +192,37 @@ Json WriteRegistry(const Registry& registry) {
       values[Latin1ToUtf8(value.name)] = Latin1ToUtf8(value.text);
     }
     out[Latin1ToUtf8(key.name)] = std::move(values);
+  }
+  return out;
+}
+
+}  // namespace zentrova::platform::sim
+
+namespace zentrova::platform::sim {
+
+// The PCI vendor names: {"144D": "Samsung Electronics Co Ltd", ...}, keys of
+// four hex digits.
+std::map<std::uint16_t, std::string> MachineReader::ReadPciVendors(const Json& value,
+                                                                   const std::string& path) const {
+  reader_.AnyObject(value, path);
+  std::map<std::uint16_t, std::string> vendors;
+  for (const auto& [key, name] : value.items()) {
+    const std::string at = PathKey(path, key);
+    const bool hex = key.size() == 4 && std::all_of(key.begin(), key.end(), [](char c) {
+                       return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                     });
+    if (!hex) reader_.Fail(at, "a PCI vendor ID is four hex digits");
+    vendors[static_cast<std::uint16_t>(std::stoul(key, nullptr, 16))] = reader_.Utf8(name, at);
+  }
+  return vendors;
+}
+
+Json WritePciVendors(const std::map<std::uint16_t, std::string>& vendors) {
+  Json out = Json::object();
+  for (const auto& [id, name] : vendors) {
+    char key[5];
+    std::snprintf(key, sizeof key, "%04X", id);
+    out[key] = name;
   }
   return out;
 }

@@ -191,11 +191,26 @@ struct AtaRule {
   bool operator==(const AtaRule&) const = default;
 };
 
+// A rule for NVMe admin commands: the opcode and, when given, CDW10 and the
+// namespace must match.
+struct NvmeRule {
+  std::uint8_t opcode = 0;
+  std::optional<std::uint32_t> cdw10;
+  std::optional<std::uint32_t> nsid;
+  std::optional<std::uint32_t> times;
+  Answer answer;  // kAborted: the controller answers an error status
+  bool operator==(const NvmeRule&) const = default;
+};
+
 struct Device {
   std::vector<ScsiRule> scsi;
   Answer::Kind scsiDefault = Answer::Kind::kCheckCondition;
   std::vector<AtaRule> ata;
   Answer::Kind ataDefault = Answer::Kind::kFail;
+  // NVMe admin commands; a device without rules and responder fails them.
+  std::vector<NvmeRule> nvme;
+  // The PCI Express link of the drive's controller.
+  std::optional<PcieLink> pcieLink;
   std::uint32_t delayMs = 0;
   // The reason of a failure whose rule names none (and of failing defaults).
   std::optional<FailureReason> failReason;
@@ -245,6 +260,8 @@ struct Sections {
   std::vector<Interface> interfaces;
   UsbTree usb;
   std::map<std::string, Device> devices;
+  // The PCI ID database's vendor names, by vendor ID.
+  std::map<std::uint16_t, std::string> pciVendors;
   bool operator==(const Sections&) const = default;
 };
 
@@ -257,7 +274,8 @@ enum class Section {
   kPhysicalDrives,
   kInterfaces,
   kUsb,
-  kDevices
+  kDevices,
+  kPciVendors
 };
 
 // The content of a `set`: the sections it names, in its order, and their

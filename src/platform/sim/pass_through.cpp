@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/byte_order.h"
 #include "platform/request_codec.h"
 #include "platform/sense_data.h"
 
@@ -122,6 +123,35 @@ PassThroughResult AnswerAta(ServedDevice& device, const Request& request,
       [[fallthrough]];
     case Answer::Kind::kOk:
       WriteAtaStatus(block, ata_block::kStatusReady | ata_block::kStatusSeekComplete, std::nullopt);
+      return PassThroughResult::Success();
+  }
+  return PassThroughResult::Failure();
+}
+
+PassThroughResult AnswerNvme(ServedDevice& device, const Request& request,
+                             NvmeCompletion& completion, std::span<std::uint8_t> data) {
+  const std::uint8_t opcode = request.command[sqe::kOpcode];
+  const std::uint32_t nsid = ReadLe32(request.command, sqe::kNsid);
+  const std::uint32_t cdw10 = ReadLe32(request.command, sqe::kCdw10);
+  const auto matches = [&](const NvmeRule& rule) {
+    return rule.opcode == opcode && (!rule.cdw10 || *rule.cdw10 == cdw10) &&
+           (!rule.nsid || *rule.nsid == nsid);
+  };
+  Answer owned;
+  const Answer& answer = Choose(device, device.spec.nvme, device.nvmeHits, request, matches, owned,
+                                Answer::Kind::kFail);
+  switch (answer.kind) {
+    case Answer::Kind::kFail:
+      return Failed(device, answer);
+    case Answer::Kind::kAborted:
+    case Answer::Kind::kCheckCondition:
+      completion = {0, kNvmeStatusInvalidField};
+      return PassThroughResult::Success();
+    case Answer::Kind::kData:
+      std::copy_n(answer.data.begin(), std::min(answer.data.size(), data.size()), data.begin());
+      [[fallthrough]];
+    case Answer::Kind::kOk:
+      completion = {0, 0};
       return PassThroughResult::Success();
   }
   return PassThroughResult::Failure();

@@ -25,11 +25,13 @@ struct ServedDevice {
       : spec(std::move(d)),
         responder(std::move(r)),
         scsiHits(spec.scsi.size(), 0),
-        ataHits(spec.ata.size(), 0) {}
+        ataHits(spec.ata.size(), 0),
+        nvmeHits(spec.nvme.size(), 0) {}
   Device spec;
   std::unique_ptr<Responder> responder;
   std::vector<std::uint32_t> scsiHits;
   std::vector<std::uint32_t> ataHits;
+  std::vector<std::uint32_t> nvmeHits;
 };
 
 // `request` describes the block, which can be sent. On failure block and
@@ -39,5 +41,9 @@ PassThroughResult AnswerScsi(ServedDevice& device, const Request& request,
                              std::span<std::uint8_t> block, std::span<std::uint8_t> buffer);
 PassThroughResult AnswerAta(ServedDevice& device, const Request& request,
                             std::span<std::uint8_t> block, std::span<std::uint8_t> buffer);
+
+// An NVMe admin command; `request.command` is its submission queue entry.
+PassThroughResult AnswerNvme(ServedDevice& device, const Request& request,
+                             NvmeCompletion& completion, std::span<std::uint8_t> data);
 
 }  // namespace zentrova::platform::sim

@@ -29,7 +29,7 @@ namespace zentrova::platform::sim {
 
 using Direction = platform::Direction;
 
-enum class CommandKind { kScsi, kAta };
+enum class CommandKind { kScsi, kAta, kNvme };
 
 // How a device answers one request; rules answer the same way.
 struct Answer {
@@ -38,7 +38,7 @@ struct Answer {
     kOk,              // success without data
     kFail,            // the request itself fails; block and buffer untouched
     kCheckCondition,  // SCSI: success, status 2, sense key 5
-    kAborted,         // ATA: success, error bit in the status
+    kAborted,         // ATA: success, error bit in the status; NVMe: an error status
   };
   Kind kind = Kind::kOk;
   std::vector<std::uint8_t> data;
@@ -49,7 +49,9 @@ struct Answer {
 
 struct Request {
   CommandKind kind = CommandKind::kScsi;
-  std::span<const std::uint8_t> command;  // SCSI: CdbLength bytes; ATA: 7 task-file bytes
+  // SCSI: CdbLength bytes; ATA: 7 task-file bytes; NVMe: the 64-byte
+  // submission queue entry.
+  std::span<const std::uint8_t> command;
   Direction direction = Direction::kNone;
   std::uint32_t transfer = 0;
   std::span<const std::uint8_t> payload;  // data-out: the bytes sent

@@ -67,6 +67,11 @@ class MachineReader {
   void ReadResponder(const Json& value, const std::string& path, Device& device) const;
   ScsiRule ReadScsiRule(const Json& value, const std::string& path) const;
   AtaRule ReadAtaRule(const Json& value, const std::string& path) const;
+  NvmeRule ReadNvmeRule(const Json& value, const std::string& path) const;
+  PcieLink ReadPcieLink(const Json& value, const std::string& path) const;
+  // codec_system.cpp
+  std::map<std::uint16_t, std::string> ReadPciVendors(const Json& value,
+                                                      const std::string& path) const;
   Answer ReadAnswer(const Json& rule, const std::string& path, CommandKind kind) const;
   FailureReason ReadReason(const Json& value, const std::string& path) const;
   // codec_events.cpp
@@ -83,6 +88,7 @@ class MachineReader {
 Json WriteClock(const Clock& clock);
 Json WriteOs(const OsRecord& os);
 Json WriteRegistry(const Registry& registry);
+Json WritePciVendors(const std::map<std::uint16_t, std::string>& vendors);
 Json WriteDrive(const Drive& drive);
 Json WriteDeviceNumber(const DeviceNumber& number);
 Json WritePhysicalDrives(const std::map<std::uint32_t, PhysicalDrive>& drives);

@@ -40,6 +40,22 @@ struct CommandRecord {
   std::optional<std::string> payloadSha256;  // data-out: lower-case hex
 };
 
+// One NVMe admin command as the machine received it.
+struct NvmeCommandRecord {
+  char drive = '?';
+  std::uint8_t opcode = 0;
+  std::uint32_t nsid = 0;  // as sent (the handle's namespace filled in)
+  std::uint32_t cdw10 = 0;
+  std::uint32_t transfer = 0;   // data-in bytes
+  std::uint32_t timeoutMs = 0;  // as asked; 0 for the backend's default
+  bool ok = false;
+  std::optional<FailureReason> reason;
+  std::uint16_t status = 0;  // the completion's status, on success
+};
+
+// The namespace a drive handle of the machine stands for.
+inline constexpr std::uint32_t kSimNamespace = 1;
+
 class SimMachine final : public Platform {
  public:
   // Reads and validates a machine file; throws MachineError. A device's
@@ -59,6 +75,7 @@ class SimMachine final : public Platform {
   const std::vector<CommandRecord>& Commands() const;
   // The instance IDs that eject requests were sent to, in order.
   std::vector<std::string> EjectRequests() const;
+  const std::vector<NvmeCommandRecord>& NvmeCommands() const;
   const std::vector<Event>& Events() const;
 
   // Event effects on the machine (the app plays the events and delivers
@@ -85,6 +102,9 @@ class SimMachine final : public Platform {
                                     std::span<std::uint8_t> buffer) override;
   PassThroughResult AtaPassThrough(Handle, std::span<std::uint8_t> block,
                                    std::span<std::uint8_t> buffer) override;
+  PassThroughResult NvmeAdmin(Handle, const NvmeAdminCommand& command, NvmeCompletion& completion,
+                              std::span<std::uint8_t> data) override;
+  std::optional<PcieLink> ControllerLink(Handle) override;
   std::optional<std::string> FileSystemName(const std::string& root) override;
   std::optional<std::uint64_t> VolumeTotalBytes(const std::string& root) override;
   std::uint32_t GetDriveType(const std::string& root) override;
@@ -112,6 +132,7 @@ class SimMachine final : public Platform {
   std::optional<std::string> RegistryString(const std::string& key,
                                             const std::string& value) override;
   std::optional<std::string> NativeOsName() override;
+  std::optional<std::string> PciVendorName(std::uint16_t vendorId) override;
   std::optional<std::tm> LocalTime() override;
 
  private:

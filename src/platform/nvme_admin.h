@@ -1,0 +1,70 @@
+#pragma once
+// An NVMe admin command as it crosses the boundary: the command's own
+// fields in, the completion out. The data buffer travels beside it (its
+// size is the transfer length, data-in only). A backend turns it into
+// whatever its system takes: the Linux admin pass-through ioctl on the
+// controller's character device, the Windows protocol-specific storage
+// query, or a USB bridge's vendor command.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace zentrova::platform {
+
+// Admin opcodes the system sends.
+inline constexpr std::uint8_t kNvmeOpGetLogPage = 0x02;
+inline constexpr std::uint8_t kNvmeOpIdentify = 0x06;
+
+// Identify CNS values (CDW10 bits 7:0).
+inline constexpr std::uint32_t kCnsNamespace = 0x00;
+inline constexpr std::uint32_t kCnsController = 0x01;
+
+// Log page identifiers (CDW10 bits 7:0).
+inline constexpr std::uint32_t kLogHealth = 0x02;
+
+// The broadcast namespace (every namespace at once).
+inline constexpr std::uint32_t kNsidAll = 0xFFFFFFFFu;
+
+struct NvmeAdminCommand {
+  std::uint8_t opcode = 0;
+  std::uint32_t nsid = 0;
+  // True: the backend puts in the namespace the handle stands for (the core
+  // does not know namespace numbers; a namespace-scoped command on a drive
+  // handle means the drive's own namespace), and `nsid` is ignored.
+  bool handleNamespace = false;
+  std::array<std::uint32_t, 6> cdw{};  // CDW10 .. CDW15
+  std::uint32_t timeoutMs = 0;         // 0: the backend's default
+};
+
+// The completion queue entry's fields a caller reads.
+struct NvmeCompletion {
+  std::uint32_t result = 0;  // command specific (DW0)
+  // Status field (status code type in bits 10:8, status code in 7:0);
+  // 0 is success.
+  std::uint16_t status = 0;
+};
+
+// Status "Invalid Field in Command" (generic status type).
+inline constexpr std::uint16_t kNvmeStatusInvalidField = 0x0002;
+
+// The whole command as a 64-byte submission queue entry (little endian),
+// which is how bridges and emulators see it. Data pointers are zero.
+inline constexpr std::size_t kSubmissionEntryBytes = 64;
+namespace sqe {
+inline constexpr std::size_t kOpcode = 0;
+inline constexpr std::size_t kNsid = 4;
+inline constexpr std::size_t kCdw10 = 40;
+}  // namespace sqe
+
+// CDW10 of Get Log Page: the log identifier and the number of dwords
+// (zero based) of `bytes` bytes.
+// The submission queue entry of a command (`nsid` as it will be sent).
+std::array<std::uint8_t, kSubmissionEntryBytes> SubmissionEntry(const NvmeAdminCommand& command,
+                                                                std::uint32_t nsid);
+
+constexpr std::uint32_t LogPageCdw10(std::uint32_t logId, std::uint32_t bytes) {
+  return logId | (((bytes / 4) - 1) << 16);
+}
+
+}  // namespace zentrova::platform
