@@ -82,12 +82,19 @@ TEST(ThisMachine, ACaptureToStandardOutputLeavesItTheMachineFileAlone) {
   testing::ScratchDir dir;
   const std::string capture = (dir.path() / "capture.json").string();
   SysrootFromTree sysroot(tree.root());
-  std::ostringstream fileOut, fileErr;
-  ASSERT_EQ(RunZentrova({"--capture", capture}, fileOut, fileErr), 0) << fileErr.str();
 
+  // A capture holds what the run asked, and the text output asks for every
+  // entry's report: each way of output is compared with a file capture of
+  // the same way.
   for (const bool json : {false, true}) {
+    std::vector<std::string> toFile = {"--capture", capture};
     std::vector<std::string> args = {"--capture", "-"};
-    if (json) args.push_back("--json");
+    if (json) {
+      toFile.push_back("--json");
+      args.push_back("--json");
+    }
+    std::ostringstream fileOut, fileErr;
+    ASSERT_EQ(RunZentrova(toFile, fileOut, fileErr), 0) << fileErr.str();
     std::ostringstream out, err;
     ASSERT_EQ(RunZentrova(args, out, err), 0) << err.str();
     std::ifstream written(capture);
