@@ -91,7 +91,9 @@ std::string IdentityAnswer(const Knowledge& knowledge, const ServiceQuery& query
 
 std::string FlashAnswer(const Knowledge& knowledge, const ServiceQuery& query) {
   const FlashFacts facts = DecodeFlashFacts(knowledge.conventions, query.flashId);
-  std::string answer = FirstLines(facts, query.flashId);
+  // The ID is shown as the client sent it, less what could break the
+  // answer's lines.
+  std::string answer = FirstLines(facts, AnswerSafe(query.flashId));
   answer += "@" + FormatLabel("Density per CE") +
             (facts.chipEnableMib ? DensityText(*facts.chipEnableMib) : Unknown());
   answer += "@" + FormatLabel("Dies per CE") + Optional(facts.diesPerChipEnable, Count);
