@@ -67,6 +67,10 @@ constexpr const char* kSql[kStatementCount] = {
     "ROLLBACK",
 };
 
+// How often the log is copied back into the database: often enough that it
+// stays small, seldom enough that pages written many times are copied once.
+constexpr std::chrono::milliseconds kCheckpointInterval{250};
+
 }  // namespace
 
 // One prepared statement; Reset() after every use.
@@ -154,6 +158,7 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
     Execute("PRAGMA synchronous = NORMAL");
     Migrate();
     for (const char* sql : kSql) statements_.push_back(std::make_unique<Statement>(db_, sql));
+    StartCheckpoints();
   } catch (const StoreUnavailable& e) {
     statements_.clear();
     sqlite3_close(db_);
@@ -163,8 +168,21 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
 }
 
 SqliteStore::~SqliteStore() {
+  checkpointer_.reset();
   statements_.clear();
   if (db_) sqlite3_close(db_);
+}
+
+// The log is copied back by a thread of its own; only when that thread
+// cannot have its connection does the commit that crosses SQLite's
+// threshold do it, as by default.
+void SqliteStore::StartCheckpoints() {
+  try {
+    checkpointer_ = std::make_unique<WalCheckpointer>(path_, kCheckpointInterval);
+  } catch (const std::runtime_error&) {
+    return;
+  }
+  Execute("PRAGMA wal_autocheckpoint = 0");
 }
 
 void SqliteStore::Execute(const char* sql) {

@@ -1,12 +1,14 @@
 #pragma once
-// Observations in one SQLite file (WAL journal). Every statement is
-// prepared once and bound; no SQL is built from a value.
+// Observations in one SQLite file (WAL journal, checkpointed by a thread of
+// its own). Every statement is prepared once and bound; no SQL is built
+// from a value.
 
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "service/observation_store.h"
+#include "service/stores/wal_checkpointer.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -39,12 +41,16 @@ class SqliteStore : public ObservationStore {
   class Statement;
   void Execute(const char* sql);
   void Migrate();
+  void StartCheckpoints();
   Statement& Prepared(int which);
 
   std::string path_;
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
   std::vector<std::unique_ptr<Statement>> statements_;
+  // Destroyed first: its connection closes before the store's last one,
+  // which then folds the log into the database.
+  std::unique_ptr<WalCheckpointer> checkpointer_;
 };
 
 }  // namespace zentrova::service
