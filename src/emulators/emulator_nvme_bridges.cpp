@@ -1,41 +1,18 @@
 // USB enclosures with an NVMe drive: the vendor pass-through of the JMicron
 // JMS58x, ASMedia ASM236x and Realtek RTL9210 bridge families, in front of
 // a drive model (nvme_drive_model.h, the same parameters). Any other
-// command is declined. The layouts are written out here on their own, so
-// that the tests check the program's commands against them.
+// command is declined. The bridges' command layouts are the program's own
+// (platform/nvme_bridge_cdb.h).
 
 #include "emulators/nvme_drive_model.h"
 #include "platform/byte_order.h"
 #include "platform/nvme_admin.h"
+#include "platform/nvme_bridge_cdb.h"
 
 namespace zentrova::emulators {
 namespace {
 
-namespace cdb {
-// JMicron: A1 <phase> 00 <length high> <length low> 0.. (12 bytes); phase
-// 80 takes a 512-byte block ("NVME" at 0, the submission entry at 8), phase
-// 82 returns the data.
-inline constexpr std::uint8_t kJmicronOpcode = 0xA1;
-inline constexpr std::uint8_t kJmicronSendCommand = 0x80;
-inline constexpr std::uint8_t kJmicronDataIn = 0x82;
-inline constexpr std::size_t kJmicronCdbLength = 12;
-inline constexpr std::size_t kJmicronBlockBytes = 512;
-inline constexpr std::size_t kJmicronEntryAt = 8;
-inline constexpr std::uint32_t kJmicronSignature = 0x454D564E;
-// ASMedia: E6 <opcode> 00 <CDW10 bits 7:0> 00 00 <bits 31:24> <bits 23:16> 0..
-inline constexpr std::uint8_t kAsmediaOpcode = 0xE6;
-inline constexpr std::size_t kAsmediaNvmeOpcode = 1;
-inline constexpr std::size_t kAsmediaCdw10Low = 3;
-inline constexpr std::size_t kAsmediaCdw10Top = 6;
-inline constexpr std::size_t kAsmediaCdw10Upper = 7;
-// Realtek: E4 <length low> <length high> <opcode> <CDW10 bits 7:0> 0..
-inline constexpr std::uint8_t kRealtekOpcode = 0xE4;
-inline constexpr std::size_t kRealtekLengthLow = 1;
-inline constexpr std::size_t kRealtekLengthHigh = 2;
-inline constexpr std::size_t kRealtekNvmeOpcode = 3;
-inline constexpr std::size_t kRealtekCdw10Low = 4;
-inline constexpr std::size_t kLongCdbLength = 16;
-}  // namespace cdb
+namespace cdb = platform::nvme_bridge_cdb;
 using Entry = std::array<std::uint8_t, platform::kSubmissionEntryBytes>;
 
 // The submission queue entry of a bridge that passes only the opcode and

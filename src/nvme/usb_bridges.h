@@ -27,6 +27,7 @@
 
 #include "core/transport.h"
 #include "nvme/nvme_inspection.h"
+#include "platform/nvme_bridge_cdb.h"
 
 namespace zentrova::nvme {
 
@@ -46,30 +47,6 @@ std::string BridgeName(Bridge bridge);
 // The admin command sender through a bridge, on the transport's handle.
 AdminSender BridgeSender(core::Transport& transport, Bridge bridge);
 
-namespace bridge_cdb {
-inline constexpr std::uint8_t kJmicronOpcode = 0xA1;
-inline constexpr std::uint8_t kJmicronSendCommand = 0x80;
-inline constexpr std::uint8_t kJmicronDataIn = 0x82;
-inline constexpr std::size_t kJmicronCdbLength = 12;
-inline constexpr std::size_t kJmicronLengthHigh = 3;
-inline constexpr std::size_t kJmicronLengthLow = 4;
-inline constexpr std::size_t kJmicronBlockBytes = 512;
-inline constexpr std::size_t kJmicronEntryAt = 8;
-inline constexpr std::uint32_t kJmicronSignature = 0x454D564E;  // "NVME" little endian
-
-inline constexpr std::uint8_t kAsmediaOpcode = 0xE6;
-inline constexpr std::size_t kAsmediaNvmeOpcode = 1;
-inline constexpr std::size_t kAsmediaCdw10Low = 3;
-inline constexpr std::size_t kAsmediaCdw10Top = 6;    // bits 31:24
-inline constexpr std::size_t kAsmediaCdw10Upper = 7;  // bits 23:16
-
-inline constexpr std::uint8_t kRealtekOpcode = 0xE4;
-inline constexpr std::size_t kRealtekLengthLow = 1;
-inline constexpr std::size_t kRealtekLengthHigh = 2;
-inline constexpr std::size_t kRealtekNvmeOpcode = 3;
-inline constexpr std::size_t kRealtekCdw10Low = 4;
-
-inline constexpr std::size_t kLongCdbLength = 16;
-}  // namespace bridge_cdb
+namespace bridge_cdb = platform::nvme_bridge_cdb;
 
 }  // namespace zentrova::nvme
