@@ -157,7 +157,7 @@ TEST_F(Peers, NvmeDriveAgreesWithNvmeCliAndSmartctl) {
     EXPECT_EQ(row[Field::SerialNumber], cli["serial"]);
     EXPECT_EQ(row[Field::FriendlyName], cli["model"]);
     EXPECT_EQ(row[Field::SsdFirmware], cli["firmware"]);
-    EXPECT_EQ(row[Field::Temperature], std::to_string(health["temperatureCelsius"].get<int>()));
+    EXPECT_EQ(row[Field::Temperature], cli["health"]["temperatureCelsius"].dump());
     EXPECT_EQ(row[Field::PowerCycles], std::to_string(Count(cli["health"]["powerCycles"])));
     EXPECT_EQ(row[Field::PowerOnHours], std::to_string(Count(cli["health"]["powerOnHours"])));
     const std::uint64_t read = health["dataUnitsRead"];
