@@ -132,8 +132,6 @@ TEST_F(Gadgets, AreSeenAsInTheSimulatedRun) {
     const DriveResponder gadget(machine);
     EXPECT_EQ(ComparableCommands(guest_, guestLetter, gadget),
               ComparableCommands(simulated, letter, gadget));
-    EXPECT_EQ(CommandsOf(guest_, "nvmeCommands", guestLetter),
-              CommandsOf(simulated, "nvmeCommands", letter));
     if (nvme) {
       ASSERT_TRUE(guest_.contains("nvme") && guest_["nvme"].contains(guestLetter));
       // The vendor's name is looked up on the computer (the guest's pci.ids,

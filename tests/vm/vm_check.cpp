@@ -1,7 +1,7 @@
 // The built-in disks of the guest (scripts/test-vm) are identified through
 // the real storage stack: the SATA SSD and hard disk on QEMU's AHCI
-// controller, with the values the script gives QEMU, and QEMU's USB disk
-// behind a hub. The gadgets and the peers are checked in gadget_check.cpp
+// controller, with the values the script gives QEMU, the NVMe drive and
+// QEMU's USB disk behind a hub. The gadgets and the peers are checked in gadget_check.cpp
 // and peer_check.cpp.
 
 #include <gtest/gtest.h>
@@ -12,6 +12,9 @@ namespace zentrova::vm {
 namespace {
 
 using core::Field;
+
+// The size of the NVMe drive's image (scripts/test-vm).
+constexpr std::uint64_t kNvmeImageBytes = 64 * 1024 * 1024;
 
 class BuiltInDisks : public ::testing::Test {
  protected:
@@ -59,6 +62,25 @@ TEST_F(BuiltInDisks, SataDisksAreIdentifiedThroughAtaPassThrough) {
       EXPECT_EQ(commands.size(), 1u) << commands.dump(1);
     }
   }
+}
+
+TEST_F(BuiltInDisks, NvmeDriveIsReadThroughTheAdminPassThrough) {
+  const json row = RowWith(guest_, {{Field::SerialNumber, Env("ZENTROVA_VM_NVME_SERIAL")}});
+  ASSERT_FALSE(row.is_null()) << guest_["table"].dump(1);
+  const std::string letter = row[Field::DriveLetter];
+  ASSERT_TRUE(guest_.contains("nvme") && guest_["nvme"].contains(letter));
+  const json& drive = guest_["nvme"][letter];
+  EXPECT_TRUE(drive["bridge"].is_null());
+  // QEMU's controller: Red Hat's PCI vendor ID, named through pci.ids.
+  EXPECT_EQ(drive["pciVendorId"], "1B36");
+  EXPECT_EQ(drive["vendorName"], "Red Hat, Inc.");
+  // What each admin command gave: the identity (Identify Controller), the
+  // namespace's size, the image QEMU serves (Identify Namespace), and the
+  // health (the SMART / Health log; its figures are checked against the
+  // peers). Only the simulated machine records NVMe commands.
+  EXPECT_EQ(drive["serial"], Env("ZENTROVA_VM_NVME_SERIAL"));
+  EXPECT_EQ(drive["namespaceBytes"], kNvmeImageBytes);
+  EXPECT_TRUE(drive["health"].is_object());
 }
 
 TEST_F(BuiltInDisks, QemuUsbDiskBehindTheHubIsAUsbDrive) {
