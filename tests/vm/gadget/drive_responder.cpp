@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "emulators/emulators.h"
 #include "platform/request_codec.h"
 #include "platform/sim/machine_codec.h"
 
@@ -43,12 +44,19 @@ InquiryTexts TextsOf(const sim::Sections& machine, char letter) {
   return {};
 }
 
+// The controller and bridge emulators a machine file's devices may name.
+sim::ResponderRegistry Emulators() {
+  sim::ResponderRegistry registry;
+  emulators::RegisterAll(registry);
+  return registry;
+}
+
 }  // namespace
 
 DriveResponder::DriveResponder(const std::string& machineFile)
     : parsed_(sim::ReadMachineFile(machineFile)),
       drive_(FindServedDrive(parsed_.sections)),
-      machine_(sim::SimMachine::FromModel(parsed_, machineFile)),
+      machine_(sim::SimMachine::FromModel(parsed_, machineFile, Emulators())),
       standard_(TextsOf(parsed_.sections, drive_.letter)) {
   volume_ =
       machine_->Open(std::string("\\\\.\\") + drive_.letter + ":", platform::Access::kReadWrite);
@@ -99,15 +107,18 @@ ScsiAnswer DriveResponder::FromMachine(std::span<const std::uint8_t> cdb, DataPh
   return a;
 }
 
+bool DriveResponder::AnswersFromImage(std::span<const std::uint8_t> cdb, DataPhase phase,
+                                      std::uint32_t transfer) const {
+  return !RuleMatches(cdb, phase, transfer) && StandardCommands::Knows(cdb);
+}
+
 ScsiAnswer DriveResponder::Answer(std::span<const std::uint8_t> cdb, DataPhase phase,
                                   std::uint32_t transfer, std::span<const std::uint8_t> payload) {
   if (!sb::IsValidCdbLength(cdb.size())) {
     standard_.Refused(kSenseIllegalRequest, kAscInvalidOpcode);
     return {{}, false};
   }
-  if (!RuleMatches(cdb, phase, transfer)) {
-    if (auto standard = standard_.Answer(cdb, transfer)) return *standard;
-  }
+  if (AnswersFromImage(cdb, phase, transfer)) return *standard_.Answer(cdb, transfer);
   return FromMachine(cdb, phase, transfer, payload);
 }
 

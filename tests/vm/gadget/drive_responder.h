@@ -3,7 +3,9 @@
 // one of the device's SCSI rules matches goes to the simulated machine (so
 // rules answer exactly as in a simulated run, `times` included); the
 // standard commands the kernel needs are answered from the small image;
-// anything else gets the device's default answer.
+// anything else goes to the simulated machine too, where the device's
+// emulator (a controller or bridge named by "responder") or its default
+// answers it.
 
 #include <memory>
 #include <span>
@@ -28,6 +30,12 @@ class DriveResponder {
 
   ScsiAnswer Answer(std::span<const std::uint8_t> cdb, DataPhase phase, std::uint32_t transfer,
                     std::span<const std::uint8_t> payload);
+
+  // Whether Answer answers the command from the gadget's own image (no
+  // rule of the device matches it and the kernel needs it answered)
+  // rather than through the simulated machine.
+  bool AnswersFromImage(std::span<const std::uint8_t> cdb, DataPhase phase,
+                        std::uint32_t transfer) const;
 
  private:
   bool RuleMatches(std::span<const std::uint8_t> cdb, DataPhase phase,

@@ -104,10 +104,32 @@ std::vector<std::uint8_t> StandardCommands::Read(std::span<const std::uint8_t> c
   return data;
 }
 
+bool StandardCommands::Knows(std::span<const std::uint8_t> cdb) {
+  if (cdb.empty()) return false;
+  switch (cdb[0]) {
+    case opcode::kTestUnitReady:
+    case opcode::kStartStop:
+    case opcode::kPreventAllow:
+    case opcode::kSynchronizeCache:
+    case opcode::kWrite10:
+    case opcode::kRequestSense:
+    case opcode::kModeSense6:
+    case opcode::kModeSense10:
+    case opcode::kReadCapacity10:
+      return true;
+    case opcode::kInquiry:
+      return cdb.size() >= 6;
+    case opcode::kRead10:
+      return cdb.size() >= 10;
+    default:
+      return false;
+  }
+}
+
 std::optional<ScsiAnswer> StandardCommands::Answer(std::span<const std::uint8_t> cdb,
                                                    std::uint32_t transfer) {
   (void)transfer;
-  if (cdb.empty()) return std::nullopt;
+  if (!Knows(cdb)) return std::nullopt;
   ScsiAnswer a;
   switch (cdb[0]) {
     case opcode::kTestUnitReady:
@@ -120,7 +142,6 @@ std::optional<ScsiAnswer> StandardCommands::Answer(std::span<const std::uint8_t>
       a.data = TakeSense();
       return a;
     case opcode::kInquiry:
-      if (cdb.size() < 6) return std::nullopt;
       if (cdb[1] & kEvpdBit) {
         Refused(kSenseIllegalRequest, kAscInvalidField);
         a.good = false;
@@ -140,7 +161,6 @@ std::optional<ScsiAnswer> StandardCommands::Answer(std::span<const std::uint8_t>
       PutBe32(a.data, 4, kBlockBytes);
       return a;
     case opcode::kRead10:
-      if (cdb.size() < 10) return std::nullopt;
       a.data = Read(cdb);
       return a;
     default:

@@ -25,6 +25,9 @@ class StandardCommands {
  public:
   explicit StandardCommands(InquiryTexts texts) : texts_(std::move(texts)) {}
 
+  // Whether the command is one of this set.
+  static bool Knows(std::span<const std::uint8_t> cdb);
+
   // The answer, or nothing for a command this set does not know.
   std::optional<ScsiAnswer> Answer(std::span<const std::uint8_t> cdb, std::uint32_t transfer);
 
