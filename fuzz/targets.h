@@ -17,6 +17,9 @@ int FuzzMachineReader(const std::uint8_t* data, std::size_t size);
 int FuzzCascade(const std::uint8_t* data, std::size_t size);
 // ATA identification and health decoding of a SATA drive.
 int FuzzAtaInspection(const std::uint8_t* data, std::size_t size);
+// A SATA disk behind a USB bridge: IDENTIFY and SMART answers through ATA
+// PASS-THROUGH (16) from the input.
+int FuzzBridgedDisk(const std::uint8_t* data, std::size_t size);
 // The USB walk over arbitrary hubs, descriptors and strings.
 int FuzzUsbWalk(const std::uint8_t* data, std::size_t size);
 // A whole scan (association, partitions, grouping) on USB and SATA drives.

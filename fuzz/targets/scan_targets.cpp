@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ata/bridged_disk.h"
 #include "ata/grouping.h"
 #include "core/transport.h"
 #include "fuzzed_platform.h"
@@ -46,6 +47,24 @@ int FuzzCascade(const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
+int FuzzBridgedDisk(const std::uint8_t* data, std::size_t size) {
+  FuzzedPlatform machine(data, size, sd::kBusUsb);
+  ui::AppState state;
+  const std::size_t index = core::DriveTable::IndexOf('E');
+  state.core.table.setCurrentIndex(index);
+  core::Row& row = state.core.table.current();
+  row[core::DriveLetter] = "E";
+  core::Transport transport(machine);
+  const platform::Handle handle = machine.Open("\\\\.\\E:", platform::Access::kReadWrite);
+  transport.SetHandle(handle, 'E');
+  core::DriveScan drive{.letter = 'E', .volumeHandle = handle, .transport = transport};
+  if (ata::InspectBridgedDisk(state.core, state.ata, machine, drive, "USB 152D:0578") &&
+      ata::FindBridgedDisk(state.ata, row, index) == nullptr) {
+    __builtin_trap();  // a disk found is found for its row
+  }
+  return 0;
+}
+
 int FuzzAtaInspection(const std::uint8_t* data, std::size_t size) {
   FuzzedPlatform machine(data, size, sd::kBusSata);
   ui::AppState state;
@@ -74,6 +93,7 @@ Target FindTarget(std::string_view name) {
   if (name == "machine_reader") return &FuzzMachineReader;
   if (name == "cascade") return &FuzzCascade;
   if (name == "ata_inspection") return &FuzzAtaInspection;
+  if (name == "bridged_disk") return &FuzzBridgedDisk;
   if (name == "usb_walk") return &FuzzUsbWalk;
   if (name == "scan") return &FuzzScan;
   if (name == "report") return &FuzzReport;

@@ -1,5 +1,6 @@
 #include "app/json_output.h"
 
+#include "ata/bridged_disk.h"
 #include "core/text.h"
 
 namespace zentrova::app {
@@ -154,6 +155,27 @@ json OutputJson(const std::vector<StepView>& steps, const ui::AppState& state,
   for (const auto& record : commands) out["commands"].push_back(CommandJson(record));
   out["logFile"] = logFile ? ByteText(*logFile) : json(nullptr);
   if (!state.nvme.drives.empty()) out["nvme"] = NvmeDrivesJson(state.nvme);
+  const json bridged = BridgedSataJson(state);
+  if (!bridged.empty()) out["bridgedSata"] = bridged;
+  return out;
+}
+
+json BridgedSataJson(const ui::AppState& state) {
+  json out = json::object();
+  for (const auto& [index, recorded] : state.ata.bridgedDisks) {
+    const core::Row& row = state.core.table.row(index);
+    const ata::BridgedDisk* disk = ata::FindBridgedDisk(state.ata, row, index);
+    if (disk == nullptr) continue;
+    out[std::string(1, disk->letter)] = {
+        {"bridge", ByteText(disk->bridge)},
+        {"model", ByteText(disk->model)},
+        {"serial", ByteText(disk->serial)},
+        {"firmware", ByteText(disk->firmware)},
+        {"transferMode", ByteText(row[core::SataGeneration])},
+        {"features", ByteText(row[core::AtaFeatures])},
+        {"solidState", disk->solidState},
+    };
+  }
   return out;
 }
 

@@ -39,6 +39,9 @@ nlohmann::json OutputJson(const std::vector<StepView>& steps, const ui::AppState
 
 // The NVMe drives found, by letter ("nvme" key; only when there is one).
 nlohmann::json NvmeDrivesJson(const nvme::NvmeState& state);
+// The SATA disks found behind USB bridges, by letter ("bridgedSata" key;
+// only when there is one). Their health readings are in the table.
+nlohmann::json BridgedSataJson(const ui::AppState& state);
 // One NVMe admin command record ("nvmeCommands" key).
 nlohmann::json NvmeCommandJson(const platform::sim::NvmeCommandRecord& record);
 

@@ -3,6 +3,7 @@
 #include "ata/ata_command.h"
 #include "ata/identify_data.h"
 #include "ata/ssd_health.h"
+#include "ata/task_files.h"
 #include "core/text.h"
 
 namespace zentrova::ata {
@@ -12,8 +13,6 @@ namespace {
 namespace ab = platform::ata_block;
 namespace id = identify;
 
-constexpr TaskFile kIdentifyDevice{0x00, 0x00, 0x00, 0x00, 0x00, 0xA0, 0xEC};
-
 void Post(core::CoreState& state, platform::SystemInfo& clock, const core::Row& row,
           std::string_view what, const std::string& value) {
   core::PostStatusMessage(
@@ -21,12 +20,8 @@ void Post(core::CoreState& state, platform::SystemInfo& clock, const core::Row& 
       "On " + row[core::DriveLetter] + ":\\ found SSD " + std::string(what) + "-> " + value);
 }
 
-// Model, serial number and firmware revision from the IDENTIFY answer. An
-// ATA disk's VID and PID texts read "0000": it has an identity of its own.
+// Model, serial number and firmware revision from the IDENTIFY answer.
 void ReadDiskIdentity(core::Row& row, Bytes identify) {
-  row[core::VidText] = "0000";
-  row[core::PidText] = "0000";
-  row[core::MaxPower].clear();
   AppendAtaString(row[core::SsdFirmware], identify, id::kFirmwareFirst, id::kFirmwareLast);
   row[core::SsdFirmware] = core::Trim(row[core::SsdFirmware]);
   row[core::FriendlyName].clear();
@@ -51,7 +46,19 @@ void InspectAtaDisk(core::CoreState& state, AtaState& ata, platform::SystemInfo&
   if (!commands.Send(ab::kFlagDataIn, kIdentifyDevice, "Exec CMD for %c:(GET NAME/SN/FW)\r\n")) {
     return;
   }
-  const Bytes identify = commands.Sector();
+  // An ATA disk's VID and PID texts read "0000": it has an identity of its
+  // own.
+  row[core::VidText] = "0000";
+  row[core::PidText] = "0000";
+  row[core::MaxPower].clear();
+  if (RecordIdentify(state, ata, clock, commands.Sector())) {
+    ReadSsdHealth(state, ata, commands);
+  }
+}
+
+bool RecordIdentify(core::CoreState& state, AtaState& ata, platform::SystemInfo& clock,
+                    Bytes identify) {
+  core::Row& row = state.table.current();
   ata.featuresText = FeaturesText(identify);
   ata.sataDigit = SataDigit(identify);
   row[core::SataGeneration] = SataGenerationText(ata.sataDigit);
@@ -59,13 +66,13 @@ void InspectAtaDisk(core::CoreState& state, AtaState& ata, platform::SystemInfo&
   ata.rotationText = WordText(identify, id::kRotationRate);
 
   ReadDiskIdentity(row, identify);
-  if (ata.rotationText == kSolidStateRotation) {
-    Post(state, clock, row, "products", row[core::FriendlyName]);
-    Post(state, clock, row, "SN", row[core::SerialNumber]);
-    ReadSsdHealth(state, ata, commands);
-  } else {
+  if (ata.rotationText != kSolidStateRotation) {
     state.table.currentDevice().hardDisk = true;
+    return false;
   }
+  Post(state, clock, row, "products", row[core::FriendlyName]);
+  Post(state, clock, row, "SN", row[core::SerialNumber]);
+  return true;
 }
 
 }  // namespace zentrova::ata

@@ -10,6 +10,9 @@
 // IDENTIFY answered), 36 SATA generation, 44 features, 8 (emptied), 35
 // firmware, 7 model, 3 serial number.
 
+#include <cstdint>
+#include <span>
+
 #include "ata/ata_state.h"
 #include "core/core_state.h"
 #include "core/scan_driver.h"
@@ -19,5 +22,12 @@ namespace zentrova::ata {
 
 void InspectAtaDisk(core::CoreState& state, AtaState& ata, platform::SystemInfo& clock,
                     core::DriveScan& drive);
+
+// Writes what an IDENTIFY DEVICE answer says into the state and the
+// current row (fields 36, 44, 35, 7 and 3 appended to) and marks a hard
+// disk in the row's device facts. True for a solid-state disk, after
+// posting its model and serial number to the status log.
+bool RecordIdentify(core::CoreState& state, AtaState& ata, platform::SystemInfo& clock,
+                    std::span<const std::uint8_t> identify);
 
 }  // namespace zentrova::ata

@@ -12,7 +12,41 @@ bool Bit(Bytes identify, std::size_t word, int bit) { return (Word(identify, wor
 
 std::uint8_t ByteAt(Bytes b, std::size_t at) { return at < b.size() ? b[at] : 0; }
 
+// The characters of words first..last are printable ASCII or zero; true
+// when at least one is neither blank nor zero.
+struct TextCheck {
+  bool printable = true;
+  bool blank = true;
+};
+TextCheck CheckText(Bytes identify, std::size_t first, std::size_t last) {
+  TextCheck check;
+  for (std::size_t at = 2 * first; at < 2 * (last + 1); ++at) {
+    const std::uint8_t c = ByteAt(identify, at);
+    if (c != 0 && (c < 0x20 || c > 0x7E)) check.printable = false;
+    if (c != 0 && c != ' ') check.blank = false;
+  }
+  return check;
+}
+
+bool ChecksumHolds(Bytes identify) {
+  if ((Word(identify, identify::kIntegrity) & 0xFF) != identify::kIntegritySignature) return true;
+  std::uint8_t sum = 0;
+  for (std::size_t i = 0; i < identify::kAnswerBytes; ++i) sum += ByteAt(identify, i);
+  return sum == 0;
+}
+
 }  // namespace
+
+bool IsIdentifyAnswer(Bytes identify) {
+  namespace id = identify;
+  if (identify.size() < id::kAnswerBytes) return false;
+  if (Word(identify, id::kGeneralConfiguration) & id::kNotAtaDevice) return false;
+  if (!ChecksumHolds(identify)) return false;
+  const TextCheck model = CheckText(identify, id::kModelFirst, id::kModelLast);
+  return model.printable && !model.blank &&
+         CheckText(identify, id::kSerialFirst, id::kSerialLast).printable &&
+         CheckText(identify, id::kFirmwareFirst, id::kFirmwareLast).printable;
+}
 
 std::uint16_t Word(Bytes identify, std::size_t word) {
   return static_cast<std::uint16_t>(ByteAt(identify, 2 * word) |

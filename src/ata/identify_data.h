@@ -12,6 +12,9 @@
 //   83       bit 3 APM, bit 9 AAM, bit 10 48-bit LBA
 //   169      bit 0 TRIM
 //   217      nominal media rotation rate: 0001 = non-rotating
+//   0        general configuration: bit 15 set = not an ATA device
+//   255      integrity word: signature A5 in the low byte, checksum in the
+//            high byte (all 512 bytes add up to 0 modulo 256)
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +34,11 @@ inline constexpr std::size_t kCommandSets1 = 82;
 inline constexpr std::size_t kCommandSets2 = 83;
 inline constexpr std::size_t kDataSetManagement = 169;
 inline constexpr std::size_t kRotationRate = 217;
+inline constexpr std::size_t kGeneralConfiguration = 0;
+inline constexpr std::size_t kIntegrity = 255;
+inline constexpr std::uint16_t kNotAtaDevice = 0x8000;
+inline constexpr std::uint8_t kIntegritySignature = 0xA5;
+inline constexpr std::size_t kAnswerBytes = 512;
 }  // namespace identify
 
 // "SATA " and the GB2312 bytes of the Roman numeral one.
@@ -38,6 +46,12 @@ inline constexpr char kSata1Text[] = "SATA \xA2\xF1";
 inline constexpr char kSolidStateRotation[] = "0001";
 
 std::uint16_t Word(Bytes identify, std::size_t word);
+
+// Whether 512 bytes from a device that may answer anything are an IDENTIFY
+// DEVICE answer: an ATA device, the checksum right when the signature is
+// there, a model that is not blank, and model, serial number and firmware
+// made of printable ASCII (or zero padding).
+bool IsIdentifyAnswer(Bytes identify);
 
 // The word as four upper-case hex digits, high byte first ("7B6B").
 std::string WordText(Bytes identify, std::size_t word);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ata/smart_data.h"
+#include "ata/task_files.h"
 
 namespace zentrova::ata {
 
@@ -12,7 +13,6 @@ namespace ab = platform::ata_block;
 
 // Task files: features, sector count, LBA low, LBA mid, LBA high, device,
 // command.
-constexpr TaskFile kSmartReadData{0xD0, 0x01, 0x01, 0x4F, 0xC2, 0xB0, 0xB0};
 constexpr TaskFile kSandForceWriteLog{0xD6, 0x01, 0xE0, 0x4F, 0xC2, 0x00, 0xB0};  // log E0
 constexpr TaskFile kSandForceReadLog{0xD5, 0x01, 0xE1, 0x4F, 0xC2, 0x00, 0xB0};   // log E1
 constexpr TaskFile kMarvellOut{0xFC, 0x01, 0x00, 0x00, 0x00, 0x00, 0xFF};
@@ -36,12 +36,7 @@ void ReadHealth(core::Row& row, const AtaState& ata, AtaCommands& commands) {
                      "\r\n\r\nExec CMD for %c:(GET Temperature/POWERS/BADBLOCK)\r\n")) {
     return;
   }
-  const Bytes smart = commands.Sector();
-  row[core::Temperature] = TemperatureHex(smart);
-  std::span<const HealthReading> layout;
-  if (ata.sataDigit == "2") layout = kHealthLayout2;
-  if (ata.sataDigit == "3") layout = kHealthLayout3;
-  for (const HealthReading& reading : layout) row[reading.field] = ReadingText(smart, reading);
+  RecordHealthReadings(row, ata, commands.Sector());
 }
 
 void DetectSandForce(core::Row& row, AtaCommands& commands) {
@@ -75,6 +70,15 @@ void DetectMarvell(core::Row& row, AtaCommands& commands) {
 }
 
 }  // namespace
+
+void RecordHealthReadings(core::Row& row, const AtaState& ata,
+                          std::span<const std::uint8_t> smart) {
+  row[core::Temperature] = TemperatureHex(smart);
+  std::span<const HealthReading> layout;
+  if (ata.sataDigit == "2") layout = kHealthLayout2;
+  if (ata.sataDigit == "3") layout = kHealthLayout3;
+  for (const HealthReading& reading : layout) row[reading.field] = ReadingText(smart, reading);
+}
 
 void ReadSsdHealth(core::CoreState& state, const AtaState& ata, AtaCommands& commands) {
   core::Row& row = state.table.current();

@@ -13,4 +13,8 @@ namespace zentrova::ata {
 
 void ReadSsdHealth(core::CoreState& state, const AtaState& ata, AtaCommands& commands);
 
+// The health readings of a READ SMART DATA answer into the row: the
+// temperature field, then the layout of the SATA generation.
+void RecordHealthReadings(core::Row& row, const AtaState& ata, std::span<const std::uint8_t> smart);
+
 }  // namespace zentrova::ata

@@ -28,6 +28,7 @@ std::unique_ptr<Responder> MakeNvmeSsdEmulator(const Params& params);
 std::unique_ptr<Responder> MakeJmicronBridgeEmulator(const Params& params);
 std::unique_ptr<Responder> MakeAsmediaBridgeEmulator(const Params& params);
 std::unique_ptr<Responder> MakeRealtekBridgeEmulator(const Params& params);
+std::unique_ptr<Responder> MakeSatBridgeEmulator(const Params& params);
 std::unique_ptr<Responder> MakeNoiseResponder(const Params& params);
 
 namespace {
@@ -37,7 +38,7 @@ struct Entry {
   platform::sim::ResponderFactory factory;
 };
 
-constexpr std::array<Entry, 18> kEmulators{{
+constexpr std::array<Entry, 19> kEmulators{{
     {"phison", &MakePhisonEmulator},
     {"smi", &MakeSmiEmulator},
     {"usbest", &MakeUsbestEmulator},
@@ -55,6 +56,7 @@ constexpr std::array<Entry, 18> kEmulators{{
     {"jmicron-nvme-bridge", &MakeJmicronBridgeEmulator},
     {"asmedia-nvme-bridge", &MakeAsmediaBridgeEmulator},
     {"realtek-nvme-bridge", &MakeRealtekBridgeEmulator},
+    {"sat-bridge", &MakeSatBridgeEmulator},
     {"noise", &MakeNoiseResponder},
 }};
 

@@ -55,6 +55,7 @@ inline constexpr std::size_t kFirst = 8;
 
 // Sense keys and additional sense codes.
 inline constexpr std::uint8_t kKeyIllegalRequest = 0x05;
+inline constexpr std::uint8_t kKeyAbortedCommand = 0x0B;
 inline constexpr std::uint8_t kAscInvalidOpcode = 0x20;
 inline constexpr std::uint8_t kAscInvalidField = 0x24;
 

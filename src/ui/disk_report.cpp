@@ -1,5 +1,6 @@
 #include "ui/disk_report.h"
 
+#include "ata/bridged_disk.h"
 #include "core/status_log.h"
 #include "core/text.h"
 #include "net/query_texts.h"
@@ -96,6 +97,9 @@ std::string ComposeDiskReport(const Services& s, const ReportInputs& in) {
   if (!controllerName.empty()) text += FormatLabel("ATA Controller") + controllerName + "\r\n";
   text += "\r\n";
   text += FormatLabel("Transfer Mode") + row[core::SataGeneration] + "\r\n";
+  if (const ata::BridgedDisk* disk = ata::FindBridgedDisk(state.ata, row, in.rowIndex)) {
+    text += FormatLabel("Interface") + "SATA, USB, " + disk->bridge + " bridge\r\n";
+  }
   text += FormatLabel("Features") + row[core::AtaFeatures] + "\r\n";
   text += FormatLabel("TRIM") + in.trimText + "\r\n";
   text += block;

@@ -1,7 +1,9 @@
 #include "ui/scan_steps.h"
 
 #include "ata/ata_inspection.h"
+#include "ata/bridged_disk.h"
 #include "ata/partition.h"
+#include "ata/sata_bridges.h"
 #include "nvme/nvme_inspection.h"
 #include "nvme/usb_bridges.h"
 #include "probes/cascade.h"
@@ -32,13 +34,21 @@ core::ScanSteps MakeScanSteps(AppState& state, platform::Platform& platform) {
   steps.runControllerProbes = [&state, &platform](core::DriveScan& drive) {
     probes::RunControllerProbes(state.core, platform, drive.transport, state.images);
   };
+  // An NVMe bridge known by its VID and PID is asked in its vendor
+  // commands first; any bridge that gave no NVMe drive is asked for a SATA
+  // disk through ATA PASS-THROUGH.
   steps.inspectBridgedDrive = [&state, &platform](core::DriveScan& drive) {
     const std::size_t index = state.core.table.currentIndex();
     core::Row& row = state.core.table.current();
-    const auto bridge = nvme::BridgeOf(row[core::VidText], row[core::PidText]);
-    if (!bridge) return;
-    nvme::InspectNvme(state.nvme, row, index, platform, drive.volumeHandle,
-                      nvme::BridgeSender(drive.transport, *bridge), nvme::BridgeName(*bridge));
+    if (const auto bridge = nvme::BridgeOf(row[core::VidText], row[core::PidText])) {
+      if (nvme::InspectNvme(state.nvme, row, index, platform, drive.volumeHandle,
+                            nvme::BridgeSender(drive.transport, *bridge),
+                            nvme::BridgeName(*bridge))) {
+        return;
+      }
+    }
+    ata::InspectBridgedDisk(state.core, state.ata, platform, drive,
+                            ata::SataBridgeName(row[core::VidText], row[core::PidText]));
   };
   return steps;
 }

@@ -106,7 +106,7 @@ TEST(CommandLineTest, DemoMachineJson) {
   // "nvme" key. It is not offered for safe removal.
   const std::map<std::size_t, std::string> nvmeFields{
       {0, "C"},         {3, "S4EWNF0M812345"}, {4, "NVMe SSD 512GB"}, {7, "NVMe SSD 512GB"},
-      {15, "487424"},   {30, "1532"},          {31, "6120"},           {32, "41"},
+      {15, "487424"},   {30, "1532"},          {31, "6120"},          {32, "41"},
       {35, "2B2QEXM7"}, {37, "12009.88"},      {38, "10176.79"}};
   for (const auto& [field, value] : nvmeFields) EXPECT_EQ(table["67"][field], value) << field;
   EXPECT_EQ(out["steps"][0]["labels"]["1019"]["visible"], false);
@@ -164,8 +164,9 @@ TEST(CommandLineTest, DemoMachineJson) {
   EXPECT_EQ(table["73"][9], "SandForce");
   EXPECT_EQ(table["73"][10], "SF-2200");
   EXPECT_EQ(table["69"][3], "0701275CC1A3A618");
-  // One flash disk per controller family and three NVMe enclosures.
-  ASSERT_EQ(out["usbDevices"].size(), 17u);
+  // One flash disk per controller family, three NVMe enclosures and a
+  // SATA enclosure.
+  ASSERT_EQ(out["usbDevices"].size(), 18u);
   EXPECT_EQ(json(std::vector<json>(out["usbDevices"].begin(), out["usbDevices"].begin() + 3)),
             json::parse(R"([ "0200#13fe#3600#0100#Generic#Flash Disk#0701275CC1A3A618#200#mA",
                              "0200#090c#1000#1100#SMI Corporation#USB DISK#AA00000000000489#200#mA",
@@ -289,8 +290,10 @@ TEST(CommandLineTest, TextOutputShowsTheListAndEveryReport) {
   testing::ScratchDir scratch;
   const Result r = RunCli({"--machine", kDemo, "--offline"}, scratch.path());
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out.find("Local devices list(20):\n  [C:\\]"), 0u) << r.out;
+  EXPECT_EQ(r.out.find("Local devices list(21):\n  [C:\\]"), 0u) << r.out;
   EXPECT_NE(r.out.find("Interface       : NVMe, PCIe Gen 3 x4\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Interface       : SATA, USB, JMicron JMS578 bridge\n"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("==== [E:\\] Generic Flash Disk USB Device [7.5G] ====\n"
                        "Logical drive   : E:\\            Capacity:  7.5G\n"),
             std::string::npos)

@@ -27,11 +27,11 @@ std::string Machine(const std::string& responder, const std::string& params) {
 TEST(EmulatorParams, EveryFamilyLoadsWithItsDefaults) {
   const ResponderRegistry registry = Registered();
   const std::vector<std::string> names = registry.Names();
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"phison", "smi", "usbest", "ite", "sss", "chipsbank",
-                                      "alcormp", "skymedi", "skymedi-usb3", "icreate", "dm8261",
-                                      "micov", "innostor", "nvme-ssd", "jmicron-nvme-bridge",
-                                      "asmedia-nvme-bridge", "realtek-nvme-bridge", "noise"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"phison", "smi", "usbest", "ite", "sss", "chipsbank",
+                                             "alcormp", "skymedi", "skymedi-usb3", "icreate",
+                                             "dm8261", "micov", "innostor", "nvme-ssd",
+                                             "jmicron-nvme-bridge", "asmedia-nvme-bridge",
+                                             "realtek-nvme-bridge", "sat-bridge", "noise"}));
   for (const std::string& name : names) {
     EXPECT_NO_THROW(SimMachine::FromText(Machine(name, "{}"), "good.json", registry)) << name;
   }

@@ -35,8 +35,11 @@ const Answer& Choose(ServedDevice& device, const std::vector<Rule>& rules,
   return owned;
 }
 
-void WriteCheckCondition(std::span<std::uint8_t> block) {
-  const auto data = sense::FixedSense(sense::kKeyIllegalRequest, sense::kAscInvalidOpcode);
+void WriteCheckCondition(std::span<std::uint8_t> block,
+                         std::optional<std::pair<std::uint8_t, std::uint8_t>> keys = {}) {
+  const auto [key, asc] =
+      keys.value_or(std::pair{sense::kKeyIllegalRequest, sense::kAscInvalidOpcode});
+  const auto data = sense::FixedSense(key, asc);
   WriteScsiOutcome(block, {.transferred = 0,
                            .scsiStatus = scsi_block::kStatusCheckCondition,
                            .sense = std::span<const std::uint8_t>(data)});
@@ -55,10 +58,63 @@ void WriteAtaStatus(std::span<std::uint8_t> block, std::uint8_t status,
   WriteAtaOutcome(block, registers);
 }
 
+const Answer& ChooseAta(ServedDevice& device, const Request& request, Answer& owned) {
+  const auto matches = [&request](const AtaRule& rule) {
+    return std::equal(rule.taskFile.begin(), rule.taskFile.end(), request.command.begin(),
+                      request.command.end()) &&
+           (!rule.flags || *rule.flags == request.direction);
+  };
+  return Choose(device, device.spec.ata, device.ataHits, request, matches, owned,
+                device.spec.ataDefault);
+}
+
+// A SCSI request that carries an ATA command: the ATA rules answer, and the
+// bridge returns the data, an aborted command, or the failure.
+PassThroughResult AnswerCarried(ServedDevice& device, const Request& request,
+                                const CarriedAta& carried, std::span<std::uint8_t> block,
+                                std::span<std::uint8_t> buffer) {
+  const Request ata{.kind = CommandKind::kAta,
+                    .command = carried.taskFile,
+                    .direction = carried.direction,
+                    .transfer = request.transfer,
+                    .payload = request.payload};
+  Answer owned;
+  const Answer& answer = ChooseAta(device, ata, owned);
+  switch (answer.kind) {
+    case Answer::Kind::kFail:
+      return Failed(device, answer);
+    case Answer::Kind::kAborted:
+    case Answer::Kind::kCheckCondition:
+      WriteCheckCondition(block, std::pair{sense::kKeyAbortedCommand, std::uint8_t{0}});
+      return PassThroughResult::Success();
+    case Answer::Kind::kData:
+      if (request.direction == Direction::kIn) {
+        const std::size_t n = std::min(
+            {answer.data.size(), static_cast<std::size_t>(request.transfer), buffer.size()});
+        std::copy_n(answer.data.begin(), n, buffer.begin());
+        WriteScsiOutcome(block, {.transferred = static_cast<std::uint32_t>(n),
+                                 .scsiStatus = scsi_block::kStatusGood});
+        return PassThroughResult::Success();
+      }
+      [[fallthrough]];
+    case Answer::Kind::kOk: {
+      const std::uint32_t sent = request.direction == Direction::kOut ? request.transfer : 0;
+      WriteScsiOutcome(block, {.transferred = sent, .scsiStatus = scsi_block::kStatusGood});
+      return PassThroughResult::Success();
+    }
+  }
+  return PassThroughResult::Failure();
+}
+
 }  // namespace
 
 PassThroughResult AnswerScsi(ServedDevice& device, const Request& request,
                              std::span<std::uint8_t> block, std::span<std::uint8_t> buffer) {
+  if (device.responder) {
+    if (const auto carried = device.responder->Carried(request)) {
+      return AnswerCarried(device, request, *carried, block, buffer);
+    }
+  }
   const auto matches = [&request](const ScsiRule& rule) {
     return std::equal(rule.cdb.begin(), rule.cdb.end(), request.command.begin(),
                       request.command.end()) &&
@@ -73,7 +129,7 @@ PassThroughResult AnswerScsi(ServedDevice& device, const Request& request,
       return Failed(device, answer);
     case Answer::Kind::kCheckCondition:
     case Answer::Kind::kAborted:
-      WriteCheckCondition(block);
+      WriteCheckCondition(block, answer.sense);
       return PassThroughResult::Success();
     case Answer::Kind::kData:
       if (request.direction == Direction::kIn) {
@@ -98,14 +154,8 @@ PassThroughResult AnswerScsi(ServedDevice& device, const Request& request,
 
 PassThroughResult AnswerAta(ServedDevice& device, const Request& request,
                             std::span<std::uint8_t> block, std::span<std::uint8_t> buffer) {
-  const auto matches = [&request](const AtaRule& rule) {
-    return std::equal(rule.taskFile.begin(), rule.taskFile.end(), request.command.begin(),
-                      request.command.end()) &&
-           (!rule.flags || *rule.flags == request.direction);
-  };
   Answer owned;
-  const Answer& answer = Choose(device, device.spec.ata, device.ataHits, request, matches, owned,
-                                device.spec.ataDefault);
+  const Answer& answer = ChooseAta(device, request, owned);
   switch (answer.kind) {
     case Answer::Kind::kFail:
       return Failed(device, answer);

@@ -12,6 +12,7 @@
 // ResponderRegistry (the controller emulators of src/emulators/ register
 // there) and hands it to the machine.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -20,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/direction.h"
@@ -44,6 +46,9 @@ struct Answer {
   std::vector<std::uint8_t> data;
   std::optional<std::uint32_t> transferred;  // overrides the reported length
   std::optional<FailureReason> reason;       // kFail: why, when the machine file says
+  // kCheckCondition: the sense key and ASC (illegal request, invalid
+  // operation code when absent).
+  std::optional<std::pair<std::uint8_t, std::uint8_t>> sense;
   bool operator==(const Answer&) const = default;
 };
 
@@ -57,11 +62,23 @@ struct Request {
   std::span<const std::uint8_t> payload;  // data-out: the bytes sent
 };
 
+// An ATA command that a SCSI request carries (a bridge's ATA
+// pass-through): the device's ATA rules answer it.
+struct CarriedAta {
+  std::array<std::uint8_t, 7> taskFile{};
+  Direction direction = Direction::kNone;
+};
+
 class Responder {
  public:
   virtual ~Responder() = default;
   // The answer, or nothing to let the rules answer.
   virtual std::optional<Answer> Respond(const Request& request) = 0;
+  // A bridge to an ATA disk: the ATA command a SCSI request carries, asked
+  // before Respond. Its answer comes from the device's ATA rules (and
+  // ataDefault) and goes back as the bridge returns it: data, check
+  // condition (aborted command) for an ATA error, or the request's failure.
+  virtual std::optional<CarriedAta> Carried(const Request& /*request*/) { return std::nullopt; }
 };
 
 // A factory receives the device's `params` (an empty object when absent)

@@ -1,0 +1,54 @@
+#include "ata/sat_commands.h"
+
+#include "platform/byte_order.h"
+#include "platform/request_codec.h"
+#include "platform/sat_cdb.h"
+
+namespace zentrova::ata {
+
+namespace {
+
+namespace sat = platform::sat;
+namespace sb = platform::scsi_block;
+
+constexpr std::size_t kSectorCountRegister = 1;
+constexpr std::size_t kDeviceRegister = 5;
+
+// The pass-through counts the transfer in the sector count register, so a
+// one-sector command carries 1 there even where the command itself (as
+// IDENTIFY DEVICE) ignores it.
+sat::Cdb OneSectorInCdb(const TaskFile& taskFile) {
+  sat::Command command{.protocol = sat::Protocol::kPioDataIn, .registers = taskFile};
+  command.registers[kSectorCountRegister] = 1;
+  command.registers[kDeviceRegister] &= static_cast<std::uint8_t>(~kDeviceSelectBit);
+  return sat::Build(command);
+}
+
+}  // namespace
+
+bool SatCommands::ReadSector(const TaskFile& taskFile, std::string_view heading) {
+  const bool dumping = state_.switches.DumpEnabled(core::Category::kAta);
+  core::ScsiRequest& request = transport_.scsi();
+  request.SetUp();
+  platform::WriteLe32(request.bytes(), sb::kTimeOutValue, kSatTimeoutSeconds);
+  const sat::Cdb cdb = OneSectorInCdb(taskFile);
+  request.SetCdbLength(static_cast<std::uint8_t>(cdb.size()));
+  request.SetDirection(core::Direction::kIn);
+  request.SetTransferLength(static_cast<std::uint32_t>(kSectorBytes));
+  request.SetCdb(cdb);
+  transport_.Fill(0);
+  if (dumping) {
+    state_.commandLog.Heading(heading, letter_);
+    state_.commandLog.Write(state_.logFile);
+  }
+  if (!transport_.SendScsi()) return false;
+  if (platform::ReadScsiOutcome(request.bytes()).scsiStatus != sb::kStatusGood) return false;
+  if (dumping) {
+    state_.commandLog.Empty();
+    state_.commandLog.Dump(Sector());
+    state_.commandLog.Write(state_.logFile);
+  }
+  return true;
+}
+
+}  // namespace zentrova::ata
