@@ -7,7 +7,8 @@
 set(windows_left_out
     platform/disk_files_test.cpp core/log_test.cpp net/fetch_test.cpp
     net/service_requests_test.cpp app/cli_test.cpp app/failure_notes_test.cpp
-    app/images_option_test.cpp app/this_machine_test.cpp app/start_libraries_test.cpp)
+    app/images_option_test.cpp app/this_machine_test.cpp app/start_libraries_test.cpp
+    platform_windows/both_ways_test.cpp)
 list(TRANSFORM windows_left_out PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 function(zentrova_windows_tests name dir)
@@ -39,6 +40,8 @@ zentrova_windows_tests(flash_tests flash zentrova_flash)
 zentrova_windows_tests(sysinfo_tests sysinfo zentrova_sysinfo zentrova_platform_sim)
 zentrova_windows_tests(app_tests app zentrova_app_lib)
 zentrova_windows_tests(platform_capture_tests platform_capture zentrova_platform_capture zentrova_usb)
+# The Win32 backend over the emulated Windows.
+zentrova_windows_tests(platform_windows_tests platform_windows zentrova_platform_windows zentrova_app_lib)
 # The WinINet client against a loopback server of its own.
 zentrova_windows_tests(platform_web_windows_tests platform_web_windows zentrova_platform_web ws2_32)
 # The real system's calls, run under Wine.

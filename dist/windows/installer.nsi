@@ -1,6 +1,8 @@
-; The Windows installer: both programs, a start-menu folder and an
-; uninstaller. scripts/package windows builds it with makensis, giving
-; VERSION, BUILD_DIR (where the .exe files are) and OUTFILE.
+; The Windows installer: both programs, the PCI ID database beside them
+; (Windows has none; the programs read the NVMe controllers' vendor names
+; from it), a start-menu folder and an uninstaller. scripts/package windows
+; builds it with makensis, giving VERSION, BUILD_DIR (where the .exe files
+; are), PCI_IDS (Debian's pci.ids) and OUTFILE.
 Unicode true
 ; A 64-bit installer for the 64-bit programs (and for Wine without its 32-bit half).
 Target amd64-unicode
@@ -33,6 +35,7 @@ Section "Zentrova"
   SetOutPath "$INSTDIR"
   File "${BUILD_DIR}/zentrova.exe"
   File "${BUILD_DIR}/zentrova-gui.exe"
+  File "/oname=pci.ids" "${PCI_IDS}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
@@ -54,6 +57,7 @@ Section "Uninstall"
   SetShellVarContext all
   Delete "$INSTDIR\zentrova.exe"
   Delete "$INSTDIR\zentrova-gui.exe"
+  Delete "$INSTDIR\pci.ids"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk"

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
@@ -72,13 +71,6 @@ TEST_P(BothWays, TheWindowsPathGivesWhatTheSimulatedMachineGives) {
   const Result windows =
       RunCli({"--machine", machine, "--json", "--offline", "--via-windows-api"}, dir.path());
   ASSERT_EQ(direct.code, 0) << direct.err;
-  // The Windows backend does not carry NVMe admin commands yet (the
-  // protocol-specific storage query): a machine whose drives were asked
-  // them cannot give the same output that way.
-  const nlohmann::json directJson = nlohmann::json::parse(direct.out);
-  if (directJson.contains("nvmeCommands") && !directJson["nvmeCommands"].empty()) {
-    GTEST_SKIP() << "NVMe admin commands are not carried by the Windows backend yet";
-  }
   EXPECT_EQ(windows.code, direct.code);
   EXPECT_EQ(WithoutTimeStamps(windows.out), WithoutTimeStamps(direct.out));
   // The failure notes, and no handle left open.

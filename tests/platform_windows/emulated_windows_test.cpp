@@ -89,6 +89,7 @@ TEST(WindowsBackend, EjectAttemptsAndPropertiesOfEveryInterfaceClass) {
 struct Refreshed {
   core::DriveTable table;
   std::vector<std::string> usbDevices;
+  nvme::NvmeState nvme;
 };
 
 Refreshed Refresh(Platform& platform) {
@@ -101,7 +102,7 @@ Refreshed Refresh(Platform& platform) {
     dialog.Start();
     dialog.WaitIdle();
   }
-  return {state.core.table, state.usb.devices};
+  return {state.core.table, state.usb.devices, state.nvme};
 }
 
 std::string DemoMachine() {
@@ -111,6 +112,14 @@ std::string DemoMachine() {
 
 const core::Row& RowOf(const Refreshed& r, char letter) {
   return r.table.row(core::DriveTable::IndexOf(letter));
+}
+
+// The NVMe drive of a letter, when one was read.
+const nvme::NvmeDrive* NvmeOf(const Refreshed& r, char letter) {
+  for (const auto& [index, drive] : r.nvme.drives) {
+    if (drive.letter == letter) return &drive;
+  }
+  return nullptr;
 }
 
 constexpr const char* kRootHub30 =
@@ -132,6 +141,9 @@ TEST(WindowsBackend, InjectedFaultsLeaveFieldsEmptyAndNoHandleOpen) {
   ASSERT_EQ(RowOf(clean, 'F')[core::ControllerVendor], "SMI");
   ASSERT_EQ(RowOf(clean, 'F')[core::VidText], "090C");
   ASSERT_GE(clean.usbDevices.size(), 3u);
+  ASSERT_TRUE(NvmeOf(clean, 'C'));
+  ASSERT_EQ(NvmeOf(clean, 'C')->link, (PcieLink{3, 4}));
+  ASSERT_EQ(NvmeOf(clean, 'C')->vendorName, "Samsung Electronics Co Ltd");
 
   const std::vector<FaultCase> cases = {
       {"a drive that does not open is passed over",
@@ -152,8 +164,9 @@ TEST(WindowsBackend, InjectedFaultsLeaveFieldsEmptyAndNoHandleOpen) {
            EXPECT_EQ(c.reason, FailureReason::kNotSupported);
          }
        }},
+      // C: takes four storage queries (its descriptor, three NVMe queries).
       {"a storage query that fails after two drives leaves the rest unscanned",
-       {.failingIoctls = {{ioctl::kStorageQueryProperty, error::kIoDevice, 2}}},
+       {.failingIoctls = {{ioctl::kStorageQueryProperty, error::kIoDevice, 5}}},
        [](const Refreshed& faulty, const Refreshed&, const auto&) {
          EXPECT_EQ(RowOf(faulty, 'D')[core::DriveLetter], "D");
          EXPECT_EQ(RowOf(faulty, 'F')[core::ControllerVendor], "");
@@ -181,6 +194,29 @@ TEST(WindowsBackend, InjectedFaultsLeaveFieldsEmptyAndNoHandleOpen) {
        [](const Refreshed& faulty, const Refreshed&, const auto&) {
          EXPECT_EQ(RowOf(faulty, 'F')[core::ControllerVendor], "SMI");
        }},
+      {"a storage driver without the NVMe query: no NVMe identity, the rest scanned",
+       {.protocolQueryError = error::kNotSupported},
+       [](const Refreshed& faulty, const Refreshed& clean, const auto&) {
+         EXPECT_EQ(NvmeOf(faulty, 'C'), nullptr);
+         EXPECT_EQ(RowOf(faulty, 'C')[core::SerialNumber], "");
+         EXPECT_EQ(RowOf(faulty, 'C')[core::DriveLetter], "C");
+         EXPECT_EQ(faulty.usbDevices, clean.usbDevices);
+         EXPECT_EQ(RowOf(faulty, 'F')[core::ControllerVendor], "SMI");
+       }},
+      {"a PCI function without link properties: no link, the rest read",
+       {.noLinkProperties = true},
+       [](const Refreshed& faulty, const Refreshed&, const auto&) {
+         ASSERT_TRUE(NvmeOf(faulty, 'C'));
+         EXPECT_EQ(NvmeOf(faulty, 'C')->link, std::nullopt);
+         EXPECT_EQ(NvmeOf(faulty, 'C')->identity.serial, "S4EWNF0M812345");
+       }},
+      {"no pci.ids beside the program: no vendor names",
+       {.refusedOpens = {EmulatedWindows::kPciIdsPath}},
+       [](const Refreshed& faulty, const Refreshed&, const auto&) {
+         ASSERT_TRUE(NvmeOf(faulty, 'C'));
+         EXPECT_EQ(NvmeOf(faulty, 'C')->vendorName, std::nullopt);
+         EXPECT_EQ(NvmeOf(faulty, 'C')->link, (PcieLink{3, 4}));
+       }},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,6 +242,48 @@ TEST(WindowsBackend, AMissingRegistryKeyReadsAsNoValue) {
   EXPECT_EQ(missing.backend.RegistryString(key, "DriverDesc"), std::nullopt);
   EXPECT_EQ(missing.backend.RegistryString("HKLM\\SYSTEM\\Other", "DriverDesc"), "Other");
   EXPECT_EQ(plain.windows.OpenHandles() + missing.windows.OpenHandles(), 0u);
+}
+
+// Through Windows an NVMe command reaches the machine as the caller asked
+// it (namespace, length, time-out); one that Windows cannot express fails
+// as not supported and reaches nothing.
+TEST(WindowsBackend, NvmeCommandsReachTheMachineAsAskedOrNotAtAll) {
+  const std::string demo = DemoMachine();
+  auto direct = testing::MachineFromText(demo);
+  WindowsOver over(demo);
+  NvmeAdminCommand identify;
+  identify.opcode = kNvmeOpIdentify;
+  identify.cdw[0] = kCnsNamespace;
+  identify.handleNamespace = true;
+  identify.timeoutMs = 2500;
+  NvmeAdminCommand features = identify;
+  features.opcode = 0x0A;  // Get Features
+  std::vector<std::vector<std::uint8_t>> answers;
+  for (Platform* p :
+       {static_cast<Platform*>(direct.get()), static_cast<Platform*>(&over.backend)}) {
+    const Handle h = p->Open("\\\\.\\C:", Access::kReadWrite);
+    std::vector<std::uint8_t> data(4096, 0);
+    NvmeCompletion completion{7, 7};
+    EXPECT_TRUE(p->NvmeAdmin(h, identify, completion, data));
+    EXPECT_EQ(completion.status, 0);
+    answers.push_back(data);
+    if (p == &over.backend) {
+      const PassThroughResult refused = p->NvmeAdmin(h, features, completion, data);
+      EXPECT_FALSE(refused);
+      EXPECT_EQ(refused.reason, FailureReason::kNotSupported);
+    }
+    p->Close(h);
+  }
+  EXPECT_EQ(answers[0], answers[1]);
+  EXPECT_NE(answers[0], std::vector<std::uint8_t>(4096, 0));
+  ASSERT_EQ(over.machine->NvmeCommands().size(), 1u);
+  const sim::NvmeCommandRecord& a = direct->NvmeCommands().at(0);
+  const sim::NvmeCommandRecord& b = over.machine->NvmeCommands().at(0);
+  EXPECT_EQ(b.drive, 'C');
+  EXPECT_EQ(std::tie(a.opcode, a.nsid, a.cdw10, a.transfer, a.timeoutMs, a.ok, a.status),
+            std::tie(b.opcode, b.nsid, b.cdw10, b.transfer, b.timeoutMs, b.ok, b.status));
+  EXPECT_EQ(b.timeoutMs, 2500u);
+  EXPECT_EQ(over.windows.OpenHandles(), 0u);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // Faults the emulated Windows can inject, as a real machine has them: a
 // path that does not open, a control code that fails, a hub that goes
 // away in the middle of the walk, a registry key that is missing, an ntdll
-// without the volume query.
+// without the volume query, a driver without the NVMe query, a PCI
+// function without link properties.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,11 @@ struct Faults {
   std::vector<std::string> missingRegistryKeys;
   // ntdll.dll has no NtQueryVolumeInformationFile.
   bool noVolumeQuery = false;
+  // The storage driver does not take the protocol-specific (NVMe) query:
+  // it fails with this error, while the other storage queries go through.
+  std::optional<std::uint32_t> protocolQueryError;
+  // The PCI functions have no link properties (CR_NO_SUCH_VALUE).
+  bool noLinkProperties = false;
 };
 
 }  // namespace zentrova::platform::windows

@@ -11,6 +11,7 @@
 #include "platform/windows/emulated_windows.h"
 #include "platform/windows/native_layouts.h"
 #include "platform/windows/native_requests.h"
+#include "platform/windows/nvme_query.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/win32_constants.h"
 #include "platform/windows/win32_errors.h"
@@ -55,11 +56,34 @@ std::optional<std::uint32_t> EmulatedWindows::Injected(const Object& object, std
 bool EmulatedWindows::DeviceIoControl(WinHandle handle, std::uint32_t code,
                                       std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                                       std::uint32_t* bytesReturned) {
+  return Control(handle, code, in, out, bytesReturned, 0);
+}
+
+bool EmulatedWindows::DeviceIoControlWithin(WinHandle handle, std::uint32_t code,
+                                            std::span<const std::uint8_t> in,
+                                            std::span<std::uint8_t> out,
+                                            std::uint32_t* bytesReturned, std::uint32_t timeoutMs) {
+  return Control(handle, code, in, out, bytesReturned, timeoutMs);
+}
+
+bool EmulatedWindows::Control(WinHandle handle, std::uint32_t code,
+                              std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                              std::uint32_t* bytesReturned, std::uint32_t timeoutMs) {
   const std::optional<Object> object = Find(handle, Object::Kind::kFile);
+  const bool protocolQuery = code == ioctl::kStorageQueryProperty && ReadQuery(in);
+  if (!object && protocolQuery) {
+    // Recorded by the machine as a command on no handle, as a
+    // pass-through request is.
+    std::vector<std::uint8_t> scratch(out.size());
+    ProtocolQuery(kInvalidHandle, std::vector<std::uint8_t>(in.begin(), in.end()), scratch, nullptr,
+                  timeoutMs);
+  }
   if (!object) return Unknown(code, in, out);
   if (const auto error = Injected(*object, code)) return Fail(*error);
+  if (protocolQuery && faults_.protocolQueryError) return Fail(*faults_.protocolQueryError);
   // The input may be the output's bytes: it is read in full first.
   const std::vector<std::uint8_t> request(in.begin(), in.end());
+  if (protocolQuery) return ProtocolQuery(object->inner, request, out, bytesReturned, timeoutMs);
   return Dispatch(*object, code, request, out, bytesReturned);
 }
 

@@ -143,6 +143,7 @@ WinHandle EmulatedWindows::CreateFileA(const std::string& path, std::uint32_t de
     return kInvalidWinHandle;
   }
   const std::optional<Access> access = AccessOf(desiredAccess);
+  if (access && EqualsFoldedAscii(path, kPciIdsPath)) return OpenPciIds();
   if (!access || creationDisposition != kOpenExisting) {
     Fail(error::kInvalidParameter);
     return kInvalidWinHandle;
@@ -172,14 +173,16 @@ bool EmulatedWindows::CloseHandle(WinHandle handle) {
   {
     std::lock_guard lock(mutex_);
     const auto it = objects_.find(handle);
-    if (it == objects_.end() || it->second->kind != Object::Kind::kFile) {
+    const bool file = it != objects_.end() && (it->second->kind == Object::Kind::kFile ||
+                                               it->second->kind == Object::Kind::kDataFile);
+    if (!file) {
       lastError_[std::this_thread::get_id()] = error::kInvalidHandle;
       return false;
     }
     inner = it->second->inner;
     objects_.erase(it);
   }
-  machine_.Close(inner);
+  if (inner != kInvalidHandle) machine_.Close(inner);
   return true;
 }
 

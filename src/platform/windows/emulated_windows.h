@@ -57,6 +57,16 @@ class EmulatedWindows final : public Win32Api {
   bool CloseHandle(WinHandle handle) override;
   bool DeviceIoControl(WinHandle handle, std::uint32_t code, std::span<const std::uint8_t> in,
                        std::span<std::uint8_t> out, std::uint32_t* bytesReturned) override;
+  // The time-out reaches the machine with the NVMe command it bounds.
+  bool DeviceIoControlWithin(WinHandle handle, std::uint32_t code, std::span<const std::uint8_t> in,
+                             std::span<std::uint8_t> out, std::uint32_t* bytesReturned,
+                             std::uint32_t timeoutMs) override;
+  // The one file of the emulation besides the devices: the pci.ids beside
+  // the program (kProgramPath), holding the machine's PCI vendor names;
+  // there is none when the machine names no vendor.
+  bool ReadFile(WinHandle handle, std::span<std::uint8_t> buffer,
+                std::uint32_t* bytesRead) override;
+  std::uint32_t GetModuleFileNameA(std::span<char> path) override;
   std::int32_t NtQueryVolumeInformationFile(WinHandle handle, std::span<std::uint8_t> info,
                                             std::uint32_t informationClass) override;
 
@@ -84,6 +94,12 @@ class EmulatedWindows final : public Win32Api {
   std::uint32_t CM_Request_Device_EjectW(DevInst devInst, std::uint32_t* vetoType,
                                          std::span<char16_t> vetoName,
                                          std::uint32_t flags) override;
+  // The PCI Express link properties of a PCI function: the machine's link
+  // of the drive whose disk's parent it is.
+  std::uint32_t CM_Get_DevNode_PropertyW(DevInst devInst, const DevPropKey& key,
+                                         std::uint32_t* propertyType,
+                                         std::span<std::uint8_t> buffer, std::uint32_t* size,
+                                         std::uint32_t flags) override;
 
   std::int32_t RegOpenKeyExA(RegKey root, const std::string& subKey, std::uint32_t options,
                              std::uint32_t access, RegKey* result) override;
@@ -109,7 +125,7 @@ class EmulatedWindows final : public Win32Api {
 
   // One open object of the emulation.
   struct Object {
-    enum class Kind { kFile, kDevInfoSet, kRegKey, kInternet };
+    enum class Kind { kFile, kDevInfoSet, kRegKey, kInternet, kDataFile };
     Kind kind = Kind::kFile;
     Handle inner = kInvalidHandle;        // a file: the machine's handle
     std::string path;                     // a file: as opened; a key: "HKLM\\..."
@@ -118,18 +134,29 @@ class EmulatedWindows final : public Win32Api {
     Guid guid;                            // a set: its interface class
     std::vector<std::string> interfaces;  // a set: the interface paths
     HttpTimeouts timeouts;                // an internet handle: as set on it
-    std::string body;                     // a request: the answer, and
-    std::size_t bodyRead = 0;             // how much of it was read
+    std::string body;                     // a request or a data file: the bytes, and
+    std::size_t bodyRead = 0;             // how much of them was read
   };
 
   // The time-outs set on the last request handle opened.
   std::optional<HttpTimeouts> LastRequestTimeouts() const;
 
+  // The program's path GetModuleFileNameA gives, and the pci.ids beside it.
+  static constexpr const char* kProgramPath = "C:\\Program Files\\Zentrova\\zentrova.exe";
+  static constexpr const char* kPciIdsPath = "C:\\Program Files\\Zentrova\\pci.ids";
+
  private:
   bool Fail(std::uint32_t error);
   std::optional<std::uint32_t> Injected(const Object& object, std::uint32_t code);
+  bool Control(WinHandle handle, std::uint32_t code, std::span<const std::uint8_t> in,
+               std::span<std::uint8_t> out, std::uint32_t* bytesReturned, std::uint32_t timeoutMs);
   bool Dispatch(const Object& object, std::uint32_t code, std::span<const std::uint8_t> in,
                 std::span<std::uint8_t> out, std::uint32_t* bytesReturned);
+  bool ProtocolQuery(Handle inner, std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                     std::uint32_t* bytesReturned, std::uint32_t timeoutMs);
+  std::optional<PcieLink> LinkOfController(const std::string& controllerId);
+  std::optional<PcieLink> DriveLink(const DeviceNumber& number);
+  WinHandle OpenPciIds();
   bool Unknown(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
   bool PassThrough(Handle inner, std::uint32_t code, std::span<const std::uint8_t> in,
                    std::span<std::uint8_t> out, std::uint32_t* bytesReturned);

@@ -14,7 +14,9 @@
 // The Windows headers after windows.h.
 #include <cfgmgr32.h>
 #include <devioctl.h>
+#include <devpropdef.h>
 #include <ntddscsi.h>
+#include <pciprop.h>
 #include <setupapi.h>
 #include <usbioctl.h>
 #include <wininet.h>
@@ -28,6 +30,21 @@
 
 namespace zentrova::platform::windows {
 namespace {
+
+// The PCI device properties' key, as the SDK defines it (its
+// DEVPKEY_PciDevice_* are not constant expressions; the macro that defines
+// them is made to give one). Their property IDs are 9 and 10.
+#undef DEFINE_DEVPROPKEY
+#define DEFINE_DEVPROPKEY(name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8, pid) \
+  constexpr DEVPROPKEY name = {{l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}}, pid}
+DEFINE_PCI_DEVICE_DEVPKEY(kSdkPciDeviceKey, 0);
+
+constexpr bool SameGuid(const GUID& sdk, const Guid& ours) {
+  for (std::size_t i = 0; i < ours.data4.size(); ++i) {
+    if (sdk.Data4[i] != ours.data4[i]) return false;
+  }
+  return sdk.Data1 == ours.data1 && sdk.Data2 == ours.data2 && sdk.Data3 == ours.data3;
+}
 
 // The SCSI request as the backend sends it: the structure, a filler and
 // the sense buffer.
@@ -75,6 +92,37 @@ static_assert(offsetof(STORAGE_PROPERTY_QUERY, PropertyId) == property_query::kP
 static_assert(offsetof(STORAGE_PROPERTY_QUERY, QueryType) == property_query::kQueryType);
 static_assert(StorageDeviceProperty == property_query::kStorageDeviceProperty);
 static_assert(PropertyStandardQuery == property_query::kPropertyStandardQuery);
+
+namespace pq = protocol_query;
+namespace pd = protocol_data;
+static_assert(StorageAdapterProtocolSpecificProperty == pq::kAdapterProperty);
+static_assert(StorageDeviceProtocolSpecificProperty == pq::kDeviceProperty);
+static_assert(offsetof(STORAGE_PROPERTY_QUERY, AdditionalParameters) == pq::kSpecificData);
+static_assert(sizeof(STORAGE_PROTOCOL_DATA_DESCRIPTOR) == pq::kDescriptorSize);
+static_assert(offsetof(STORAGE_PROTOCOL_DATA_DESCRIPTOR, Version) == pq::kVersion);
+static_assert(offsetof(STORAGE_PROTOCOL_DATA_DESCRIPTOR, Size) == pq::kDescriptorSizeField);
+static_assert(offsetof(STORAGE_PROTOCOL_DATA_DESCRIPTOR, ProtocolSpecificData) ==
+              pq::kSpecificData);
+static_assert(ProtocolTypeNvme == pq::kProtocolTypeNvme);
+static_assert(NVMeDataTypeIdentify == pq::kNvmeDataTypeIdentify &&
+              NVMeDataTypeLogPage == pq::kNvmeDataTypeLogPage);
+static_assert(sizeof(STORAGE_PROTOCOL_SPECIFIC_DATA) == pd::kSize);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolType) == pd::kProtocolType);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, DataType) == pd::kDataType);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestValue) ==
+              pd::kRequestValue);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestSubValue) ==
+              pd::kRequestSubValue);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataOffset) == pd::kDataOffset);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataLength) == pd::kDataLength);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, FixedProtocolReturnData) ==
+              pd::kFixedReturnData);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestSubValue2) ==
+              pd::kRequestSubValue2);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestSubValue3) ==
+              pd::kRequestSubValue3);
+static_assert(offsetof(STORAGE_PROTOCOL_SPECIFIC_DATA, ProtocolDataRequestSubValue4) ==
+              pd::kRequestSubValue4);
 
 static_assert(sizeof(STORAGE_DEVICE_NUMBER) == device_number::kSize);
 static_assert(offsetof(STORAGE_DEVICE_NUMBER, DeviceType) == device_number::kDeviceType);
@@ -178,6 +226,7 @@ static_assert(GENERIC_READ == kGenericRead && GENERIC_WRITE == kGenericWrite);
 static_assert(FILE_READ_ATTRIBUTES == kFileReadAttributes);
 static_assert(FILE_SHARE_READ == kFileShareRead && FILE_SHARE_WRITE == kFileShareWrite);
 static_assert(OPEN_EXISTING == kOpenExisting);
+static_assert(FILE_ATTRIBUTE_NORMAL == kFileAttributeNormal);
 
 static_assert(ERROR_SUCCESS == error::kSuccess);
 static_assert(ERROR_INVALID_FUNCTION == error::kInvalidFunction);
@@ -196,6 +245,7 @@ static_assert(ERROR_MORE_DATA == error::kMoreData);
 static_assert(ERROR_NO_MORE_ITEMS == error::kNoMoreItems);
 static_assert(ERROR_NO_MEDIA_IN_DRIVE == error::kNoMediaInDrive);
 static_assert(ERROR_IO_DEVICE == error::kIoDevice);
+static_assert(ERROR_OPERATION_ABORTED == error::kOperationAborted);
 static_assert(ERROR_DEVICE_NOT_CONNECTED == error::kDeviceNotConnected);
 static_assert(ERROR_INTERNET_TIMEOUT == error::kInternetTimeout);
 static_assert(ERROR_INTERNET_CANNOT_CONNECT == error::kInternetCannotConnect);
@@ -218,6 +268,12 @@ static_assert(CM_DRP_DEVICEDESC == kCmDrpDeviceDesc && CM_DRP_CLASS == kCmDrpCla
 static_assert(PNP_VetoTypeUnknown == kPnpVetoTypeUnknown &&
               PNP_VetoOutstandingOpen == kPnpVetoOutstandingOpen);
 static_assert(MAX_DEVICE_ID_LEN == kMaxDeviceIdLength);
+
+static_assert(DEVPROP_TYPE_UINT32 == kDevpropTypeUint32);
+static_assert(DevProp_PciExpressDevice_LinkSpeed_TwoAndHalf_Gbps == 1 &&
+              DevProp_PciExpressDevice_LinkSpeed_Five_Gbps == 2);
+static_assert(SameGuid(kSdkPciDeviceKey.fmtid, kDevpkeyPciCurrentLinkSpeed.fmtid) &&
+              SameGuid(kSdkPciDeviceKey.fmtid, kDevpkeyPciCurrentLinkWidth.fmtid));
 
 static_assert(KEY_READ == kKeyRead && REG_SZ == kRegSz && REG_EXPAND_SZ == kRegExpandSz &&
               REG_DWORD == kRegDword);

@@ -84,6 +84,54 @@ inline constexpr std::uint32_t kPropertyStandardQuery = 0;
 inline constexpr std::size_t kAnswerSize = 4096;
 }  // namespace property_query
 
+// The protocol-specific storage query that carries NVMe Identify and Get
+// Log Page: a STORAGE_PROPERTY_QUERY whose additional parameters are a
+// STORAGE_PROTOCOL_SPECIFIC_DATA, with room for the data after it. The
+// answer comes back in the same buffer as a STORAGE_PROTOCOL_DATA_DESCRIPTOR
+// (Version and Size, then the protocol data again), the data at
+// kSpecificData + ProtocolDataOffset.
+//   offset size field
+//   0      4    PropertyId / Version      49 adapter, 50 device / 48
+//   4      4    QueryType / Size          0 (standard) / 48
+//   8      40   STORAGE_PROTOCOL_SPECIFIC_DATA
+//     +0   4    ProtocolType              3 (NVMe)
+//     +4   4    DataType                  1 Identify, 2 log page
+//     +8   4    ProtocolDataRequestValue  the CNS, or the log page's identifier
+//     +12  4    ProtocolDataRequestSubValue  the namespace (Identify), the
+//                                         log page offset's low half
+//     +16  4    ProtocolDataOffset        40: the data right after
+//     +20  4    ProtocolDataLength        the data's length
+//     +24  4    FixedProtocolReturnData   [out] the completion's DW0
+//     +28  12   ProtocolDataRequestSubValue2..4
+//   48     ...  the data
+namespace protocol_query {
+inline constexpr std::uint32_t kAdapterProperty = 49;  // StorageAdapterProtocolSpecificProperty
+inline constexpr std::uint32_t kDeviceProperty = 50;   // StorageDeviceProtocolSpecificProperty
+inline constexpr std::size_t kSpecificData =
+    8;  // offsetof(STORAGE_PROPERTY_QUERY, AdditionalParameters)
+inline constexpr std::size_t kDescriptorSize = 48;  // STORAGE_PROTOCOL_DATA_DESCRIPTOR
+inline constexpr std::size_t kVersion = 0;
+inline constexpr std::size_t kDescriptorSizeField = 4;
+inline constexpr std::uint32_t kProtocolTypeNvme = 3;
+inline constexpr std::uint32_t kNvmeDataTypeIdentify = 1;
+inline constexpr std::uint32_t kNvmeDataTypeLogPage = 2;
+}  // namespace protocol_query
+
+// STORAGE_PROTOCOL_SPECIFIC_DATA (40 bytes), offsets within it.
+namespace protocol_data {
+inline constexpr std::size_t kSize = 40;
+inline constexpr std::size_t kProtocolType = 0;
+inline constexpr std::size_t kDataType = 4;
+inline constexpr std::size_t kRequestValue = 8;
+inline constexpr std::size_t kRequestSubValue = 12;
+inline constexpr std::size_t kDataOffset = 16;
+inline constexpr std::size_t kDataLength = 20;
+inline constexpr std::size_t kFixedReturnData = 24;
+inline constexpr std::size_t kRequestSubValue2 = 28;
+inline constexpr std::size_t kRequestSubValue3 = 32;
+inline constexpr std::size_t kRequestSubValue4 = 36;
+}  // namespace protocol_data
+
 // STORAGE_DEVICE_NUMBER (12 bytes).
 namespace device_number {
 inline constexpr std::size_t kSize = 12;

@@ -12,13 +12,18 @@
 #include <windows.h>
 // The Windows headers after windows.h.
 #include <cfgmgr32.h>
+#include <devpropdef.h>
 #include <setupapi.h>
 #include <wininet.h>
 #include <winternl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/windows/real_win32_api.h"
@@ -78,6 +83,54 @@ SP_DEVINFO_DATA ToDevInfo(const DevInfoData& info) {
 
 DWORD SizeOf(std::size_t n) { return static_cast<DWORD>(std::min<std::size_t>(n, MAXDWORD)); }
 
+// Cancels the synchronous I/O of the thread that made it when that I/O
+// outlasts its time: the request then fails with ERROR_OPERATION_ABORTED.
+// Made right before the request and ended right after it, so no other
+// request of the thread can be cancelled.
+class IoWatchdog {
+ public:
+  explicit IoWatchdog(std::uint32_t timeoutMs) {
+    HANDLE self = nullptr;
+    if (::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &self,
+                          THREAD_TERMINATE, FALSE, 0)) {
+      thread_ = self;
+      watcher_ = std::thread([this, timeoutMs] { Watch(timeoutMs); });
+    }
+  }
+  ~IoWatchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    if (watcher_.joinable()) watcher_.join();
+    if (thread_) ::CloseHandle(thread_);
+  }
+  IoWatchdog(const IoWatchdog&) = delete;
+  IoWatchdog& operator=(const IoWatchdog&) = delete;
+
+ private:
+  void Watch(std::uint32_t timeoutMs) {
+    std::unique_lock lock(mutex_);
+    if (!wake_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return done_; })) {
+      ::CancelSynchronousIo(thread_);
+    }
+  }
+
+  HANDLE thread_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread watcher_;
+};
+
+DEVPROPKEY ToPropKey(const DevPropKey& key) {
+  DEVPROPKEY k{};
+  k.fmtid = ToGuid(key.fmtid);
+  k.pid = key.pid;
+  return k;
+}
+
 using NtQueryVolumeInformationFileFunction = LONG(NTAPI*)(HANDLE, IO_STATUS_BLOCK*, PVOID, ULONG,
                                                           ULONG);
 
@@ -126,6 +179,30 @@ class RealWin32Api final : public Win32Api {
                                       SizeOf(out.size()), &returned, nullptr);
     if (bytesReturned) *bytesReturned = returned;
     return ok != FALSE;
+  }
+  bool DeviceIoControlWithin(WinHandle handle, std::uint32_t code, std::span<const std::uint8_t> in,
+                             std::span<std::uint8_t> out, std::uint32_t* bytesReturned,
+                             std::uint32_t timeoutMs) override {
+    bool ok = false;
+    DWORD error = ERROR_SUCCESS;
+    {
+      const IoWatchdog watchdog(timeoutMs);
+      ok = DeviceIoControl(handle, code, in, out, bytesReturned);
+      error = ::GetLastError();
+    }
+    ::SetLastError(error);
+    return ok;
+  }
+  bool ReadFile(WinHandle handle, std::span<std::uint8_t> buffer,
+                std::uint32_t* bytesRead) override {
+    DWORD read = 0;
+    const BOOL ok =
+        ::ReadFile(ToHandle(handle), buffer.data(), SizeOf(buffer.size()), &read, nullptr);
+    if (bytesRead) *bytesRead = read;
+    return ok != FALSE;
+  }
+  std::uint32_t GetModuleFileNameA(std::span<char> path) override {
+    return ::GetModuleFileNameA(nullptr, path.data(), SizeOf(path.size()));
   }
   // Looked up at the time of the call: a missing function fails the query.
   std::int32_t NtQueryVolumeInformationFile(WinHandle handle, std::span<std::uint8_t> info,
@@ -229,6 +306,19 @@ class RealWin32Api final : public Win32Api {
         ::CM_Get_DevNode_Registry_PropertyA(devInst, property, &type, buffer.data(), &size, flags);
     if (valueType) *valueType = type;
     if (length) *length = size;
+    return result;
+  }
+  std::uint32_t CM_Get_DevNode_PropertyW(DevInst devInst, const DevPropKey& key,
+                                         std::uint32_t* propertyType,
+                                         std::span<std::uint8_t> buffer, std::uint32_t* size,
+                                         std::uint32_t flags) override {
+    const DEVPROPKEY k = ToPropKey(key);
+    DEVPROPTYPE type = 0;
+    ULONG bytes = size ? std::min<ULONG>(*size, SizeOf(buffer.size())) : 0;
+    const CONFIGRET result =
+        ::CM_Get_DevNode_PropertyW(devInst, &k, &type, buffer.data(), &bytes, flags);
+    if (propertyType) *propertyType = type;
+    if (size) *size = bytes;
     return result;
   }
   std::uint32_t CM_Request_Device_EjectW(DevInst devInst, std::uint32_t* vetoType,

@@ -49,6 +49,13 @@ struct DevInfoData {
   std::uint64_t reserved = 0;
 };
 
+// DEVPROPKEY.
+struct DevPropKey {
+  Guid fmtid;
+  std::uint32_t pid = 0;
+  bool operator==(const DevPropKey&) const = default;
+};
+
 class Win32Api {
  public:
   virtual ~Win32Api() = default;
@@ -77,6 +84,19 @@ class Win32Api {
   virtual bool DeviceIoControl(WinHandle handle, std::uint32_t code,
                                std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                                std::uint32_t* bytesReturned) = 0;
+  // DeviceIoControl for a request whose structures carry no time-out (the
+  // protocol-specific storage query): still pending after `timeoutMs`, it
+  // is cancelled (CancelSynchronousIo) and fails with
+  // ERROR_OPERATION_ABORTED.
+  virtual bool DeviceIoControlWithin(WinHandle handle, std::uint32_t code,
+                                     std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
+                                     std::uint32_t* bytesReturned, std::uint32_t timeoutMs) = 0;
+  // ReadFile on a file opened with CreateFileA; 0 bytes read at its end.
+  virtual bool ReadFile(WinHandle handle, std::span<std::uint8_t> buffer,
+                        std::uint32_t* bytesRead) = 0;
+  // GetModuleFileNameA of the program itself: the characters written, 0 on
+  // failure, the buffer's size when the path was cut.
+  virtual std::uint32_t GetModuleFileNameA(std::span<char> path) = 0;
   // ntdll's NtQueryVolumeInformationFile, looked up at the time of the
   // call; an NTSTATUS (a missing function is STATUS_PROCEDURE_NOT_FOUND).
   virtual std::int32_t NtQueryVolumeInformationFile(WinHandle handle, std::span<std::uint8_t> info,
@@ -109,6 +129,11 @@ class Win32Api {
                                                           std::span<std::uint8_t> buffer,
                                                           std::uint32_t* length,
                                                           std::uint32_t flags) = 0;
+  // A typed device property (DEVPKEY_*): its type and bytes.
+  virtual std::uint32_t CM_Get_DevNode_PropertyW(DevInst devInst, const DevPropKey& key,
+                                                 std::uint32_t* propertyType,
+                                                 std::span<std::uint8_t> buffer,
+                                                 std::uint32_t* size, std::uint32_t flags) = 0;
   virtual std::uint32_t CM_Request_Device_EjectW(DevInst devInst, std::uint32_t* vetoType,
                                                  std::span<char16_t> vetoName,
                                                  std::uint32_t flags) = 0;

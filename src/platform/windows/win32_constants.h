@@ -33,6 +33,7 @@ inline constexpr std::uint32_t kFileReadAttributes = 0x80;
 inline constexpr std::uint32_t kFileShareRead = 0x1;
 inline constexpr std::uint32_t kFileShareWrite = 0x2;
 inline constexpr std::uint32_t kOpenExisting = 3;
+inline constexpr std::uint32_t kFileAttributeNormal = 0x80;
 
 // Error codes (GetLastError, LSTATUS).
 namespace error {
@@ -52,6 +53,7 @@ inline constexpr std::uint32_t kInsufficientBuffer = 122;
 inline constexpr std::uint32_t kMoreData = 234;
 inline constexpr std::uint32_t kNoMoreItems = 259;
 inline constexpr std::uint32_t kNoSuchDevice = 433;  // newer SDKs only: not checked
+inline constexpr std::uint32_t kOperationAborted = 995;
 inline constexpr std::uint32_t kNoMediaInDrive = 1112;
 inline constexpr std::uint32_t kIoDevice = 1117;
 inline constexpr std::uint32_t kDeviceNotConnected = 1167;
@@ -103,6 +105,14 @@ inline constexpr std::uint32_t kCmDrpRemovalPolicy = 0x20;
 inline constexpr std::uint32_t kPnpVetoTypeUnknown = 0;
 inline constexpr std::uint32_t kPnpVetoOutstandingOpen = 5;
 inline constexpr std::uint32_t kMaxDeviceIdLength = 200;  // the buffers of the association
+// Device properties of a PCI function: the PCI Express link's current
+// speed (the link status register's code: 1 is 2.5 GT/s, 2 is 5 GT/s, 3 is
+// 8 GT/s, ...) and width (lanes), each a DEVPROP_TYPE_UINT32.
+inline constexpr Guid kPciDevicePropertyGuid = {
+    0x3AB22E31, 0x8264, 0x4B4E, {0x9A, 0xF5, 0xA8, 0xD2, 0xD8, 0xE3, 0x3E, 0x62}};
+inline constexpr DevPropKey kDevpkeyPciCurrentLinkSpeed = {kPciDevicePropertyGuid, 9};
+inline constexpr DevPropKey kDevpkeyPciCurrentLinkWidth = {kPciDevicePropertyGuid, 10};
+inline constexpr std::uint32_t kDevpropTypeUint32 = 7;
 
 // Registry.
 inline constexpr RegKey kHkeyLocalMachine = 0x80000002;

@@ -24,6 +24,7 @@ std::optional<FailureReason> ReasonOfError(std::uint32_t code) {
     case error::kIoDevice:
     case error::kCrc:
     case error::kSemTimeout:
+    case error::kOperationAborted:
       return FailureReason::kIoError;
     default:
       return std::nullopt;

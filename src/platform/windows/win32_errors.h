@@ -15,7 +15,8 @@ namespace zentrova::platform::windows {
 // supported; ERROR_NOT_READY, ERROR_NO_MEDIA_IN_DRIVE: no medium;
 // ERROR_FILE_NOT_FOUND, ERROR_INVALID_HANDLE, ERROR_DEV_NOT_EXIST,
 // ERROR_NO_SUCH_DEVICE, ERROR_DEVICE_NOT_CONNECTED: the device is gone;
-// ERROR_IO_DEVICE, ERROR_CRC, ERROR_SEM_TIMEOUT: an I/O error. Any other
+// ERROR_IO_DEVICE, ERROR_CRC, ERROR_SEM_TIMEOUT, ERROR_OPERATION_ABORTED (a
+// request cancelled at its time-out): an I/O error. Any other
 // code (ERROR_GEN_FAILURE among them) says nothing the user can act on.
 std::optional<FailureReason> ReasonOfError(std::uint32_t error);
 

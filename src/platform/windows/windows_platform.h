@@ -9,7 +9,9 @@
 // the 64-bit pass-through structures, the UTF-16 names of the USB requests,
 // and closing every handle, set and key it opens.
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +41,9 @@ class WindowsPlatform final : public Platform {
                                     std::span<std::uint8_t> buffer) override;
   PassThroughResult AtaPassThrough(Handle, std::span<std::uint8_t> block,
                                    std::span<std::uint8_t> buffer) override;
+  PassThroughResult NvmeAdmin(Handle, const NvmeAdminCommand& command, NvmeCompletion& completion,
+                              std::span<std::uint8_t> data) override;
+  std::optional<PcieLink> ControllerLink(Handle) override;
   std::optional<std::string> FileSystemName(const std::string& root) override;
   std::optional<std::uint64_t> VolumeTotalBytes(const std::string& root) override;
   std::uint32_t GetDriveType(const std::string& root) override;
@@ -69,6 +74,7 @@ class WindowsPlatform final : public Platform {
   std::optional<std::string> RegistryString(const std::string& key,
                                             const std::string& value) override;
   std::optional<std::tm> LocalTime() override;
+  std::optional<std::string> PciVendorName(std::uint16_t vendorId) override;
 
  private:
   // One request whose answer is a fixed-size structure; nothing when it
@@ -82,9 +88,16 @@ class WindowsPlatform final : public Platform {
   std::optional<std::vector<std::uint8_t>> DevNodeProperty(const std::string& instanceId,
                                                            std::uint32_t property);
   std::optional<OsVersion> Version(std::size_t size);
+  std::optional<std::string> DiskInstanceOf(const DeviceNumber& number);
+  std::optional<std::uint32_t> LinkProperty(DevInst devInst, const DevPropKey& key);
+  std::map<std::uint16_t, std::string> ReadShippedPciIds();
 
   std::unique_ptr<Win32Api> owned_;
   Win32Api& api_;
+  // The vendors of the pci.ids shipped beside the program, read at the
+  // first lookup.
+  std::mutex pciMutex_;
+  std::optional<std::map<std::uint16_t, std::string>> pciVendors_;
 };
 
 }  // namespace zentrova::platform::windows

@@ -1,0 +1,140 @@
+// NVMe on Windows: admin commands as the protocol-specific storage query,
+// the controller's PCI Express link from its device properties, and the
+// PCI vendor names of the pci.ids file shipped beside the program.
+
+#include <algorithm>
+
+#include "platform/byte_order.h"
+#include "platform/pci_ids.h"
+#include "platform/windows/nvme_query.h"
+#include "platform/windows/wide_text.h"
+#include "platform/windows/win32_constants.h"
+#include "platform/windows/win32_errors.h"
+#include "platform/windows/windows_platform.h"
+
+namespace zentrova::platform::windows {
+
+namespace {
+
+constexpr std::string_view kPciPrefix = "PCI\\";
+constexpr std::string_view kPciIdsName = "pci.ids";
+constexpr std::size_t kModulePathRoom = 32768;  // the longest path Windows has
+// A larger file is not a PCI ID database (Debian's is about 1.5 MB).
+constexpr std::size_t kPciIdsCap = 16 * 1024 * 1024;
+constexpr std::size_t kReadChunk = 64 * 1024;
+// The link status register's speed codes: 1 is 2.5 GT/s (Gen 1) up to 6,
+// 64 GT/s (Gen 6); the code is the generation.
+constexpr std::uint32_t kLastLinkSpeedCode = 6;
+
+WinHandle ToWin(Handle h) { return static_cast<WinHandle>(h); }
+
+}  // namespace
+
+// A command Windows has no query for fails as not supported, as Windows
+// would refuse it; a command the controller answers with an error status
+// fails the request, and the reason is then the system's.
+PassThroughResult WindowsPlatform::NvmeAdmin(Handle h, const NvmeAdminCommand& command,
+                                             NvmeCompletion& completion,
+                                             std::span<std::uint8_t> data) {
+  const std::optional<NvmeQuery> query = QueryOfCommand(command, data.size());
+  if (!query) return PassThroughResult::Failure(FailureReason::kNotSupported);
+  std::vector<std::uint8_t> buffer = QueryBuffer(*query);
+  std::uint32_t returned = 0;
+  const bool sent =
+      command.timeoutMs == 0
+          ? api_.DeviceIoControl(ToWin(h), ioctl::kStorageQueryProperty, buffer, buffer, &returned)
+          : api_.DeviceIoControlWithin(ToWin(h), ioctl::kStorageQueryProperty, buffer, buffer,
+                                       &returned, command.timeoutMs);
+  if (!sent) return PassThroughResult::Failure(ReasonOfError(api_.GetLastError()));
+  const std::span<const std::uint8_t> answered(buffer.data(),
+                                               std::min<std::size_t>(returned, buffer.size()));
+  const std::optional<NvmeAnswer> answer = ReadAnswer(answered, *query);
+  if (!answer) return PassThroughResult::Failure(FailureReason::kIoError);
+  std::copy(answer->data.begin(), answer->data.end(), data.begin());
+  completion = {answer->dw0, 0};
+  return PassThroughResult::Success();
+}
+
+// The instance ID of the present disk whose device number is `number`.
+std::optional<std::string> WindowsPlatform::DiskInstanceOf(const DeviceNumber& number) {
+  for (const std::string& path : PresentInterfaces(InterfaceClass::kDisk)) {
+    const Handle h = Open(path, Access::kNone);
+    if (h == kInvalidHandle) continue;
+    const std::optional<DeviceNumber> found = GetDeviceNumber(h);
+    Close(h);
+    if (found && found->deviceType == number.deviceType &&
+        found->deviceNumber == number.deviceNumber) {
+      return InterfaceInstanceId(path);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> WindowsPlatform::LinkProperty(DevInst devInst, const DevPropKey& key) {
+  std::array<std::uint8_t, 4> value{};
+  std::uint32_t type = 0;
+  std::uint32_t size = value.size();
+  if (api_.CM_Get_DevNode_PropertyW(devInst, key, &type, value, &size, 0) != cr::kSuccess ||
+      type != kDevpropTypeUint32 || size != value.size()) {
+    return std::nullopt;
+  }
+  return ReadLe32(value, 0);
+}
+
+// The link of the PCI function the disk sits on directly (an NVMe
+// controller); a disk behind anything else (a SATA port, USB) has none of
+// its own.
+std::optional<PcieLink> WindowsPlatform::ControllerLink(Handle h) {
+  const std::optional<DeviceNumber> number = GetDeviceNumber(h);
+  if (!number) return std::nullopt;
+  const std::optional<std::string> disk = DiskInstanceOf(*number);
+  const std::optional<std::string> controller = disk ? Parent(*disk) : std::nullopt;
+  if (!controller || !StartsFoldedAscii(*controller, kPciPrefix)) return std::nullopt;
+  DevInst devInst = 0;
+  if (api_.CM_Locate_DevNodeA(&devInst, *controller, kCmLocateDevnodeNormal) != cr::kSuccess) {
+    return std::nullopt;
+  }
+  const auto speed = LinkProperty(devInst, kDevpkeyPciCurrentLinkSpeed);
+  const auto width = LinkProperty(devInst, kDevpkeyPciCurrentLinkWidth);
+  if (!speed || !width || *speed == 0 || *speed > kLastLinkSpeedCode || *width == 0) {
+    return std::nullopt;
+  }
+  return PcieLink{*speed, *width};
+}
+
+// The pci.ids beside the program; no vendors when there is none.
+std::map<std::uint16_t, std::string> WindowsPlatform::ReadShippedPciIds() {
+  std::vector<char> module(kModulePathRoom, '\0');
+  const std::uint32_t n = api_.GetModuleFileNameA(module);
+  if (n == 0 || n >= module.size()) return {};
+  const std::string program(module.data(), n);
+  const std::size_t folder = program.find_last_of("\\/");
+  if (folder == std::string::npos) return {};
+  const std::string path = program.substr(0, folder + 1) + std::string(kPciIdsName);
+  const WinHandle file =
+      api_.CreateFileA(path, kGenericRead, kFileShareRead, kOpenExisting, kFileAttributeNormal);
+  if (file == kInvalidWinHandle) return {};
+  std::string text;
+  std::vector<std::uint8_t> chunk(kReadChunk);
+  std::uint32_t read = 0;
+  bool whole = false;
+  while (text.size() <= kPciIdsCap && api_.ReadFile(file, chunk, &read)) {
+    if (read == 0) {
+      whole = true;
+      break;
+    }
+    text.append(chunk.begin(), chunk.begin() + std::min<std::size_t>(read, chunk.size()));
+  }
+  api_.CloseHandle(file);
+  return whole ? ReadPciVendors(text) : std::map<std::uint16_t, std::string>{};
+}
+
+std::optional<std::string> WindowsPlatform::PciVendorName(std::uint16_t vendorId) {
+  std::lock_guard lock(pciMutex_);
+  if (!pciVendors_) pciVendors_ = ReadShippedPciIds();
+  const auto it = pciVendors_->find(vendorId);
+  if (it == pciVendors_->end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace zentrova::platform::windows
