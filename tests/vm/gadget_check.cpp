@@ -36,6 +36,15 @@ std::string CountShown(const json& count) {
   return text == "0" ? "1" : text;
 }
 
+// Fields that only a finding fills: a flash controller, the identity of
+// an ATA disk behind a bridge.
+constexpr Field kFindings[] = {Field::ControllerVendor, Field::SsdFirmware, Field::AtaFeatures};
+
+bool Recognised(const json& row) {
+  return std::any_of(std::begin(kFindings), std::end(kFindings),
+                     [&row](Field f) { return !row[f].get<std::string>().empty(); });
+}
+
 bool Among(Field f, std::span<const Field> fields) {
   return std::find(fields.begin(), fields.end(), f) != fields.end();
 }
@@ -112,9 +121,10 @@ TEST_F(Gadgets, AreSeenAsInTheSimulatedRun) {
     const json expected = simulated["table"].begin().value();
     const std::string letter = expected[Field::DriveLetter];
     const bool nvme = simulated.contains("nvme") && simulated["nvme"].contains(letter);
-    // A file whose drive the simulated run recognises as nothing would
-    // compare two empty rows.
-    ASSERT_TRUE(!expected[Field::ControllerVendor].get<std::string>().empty() || nvme)
+    // A file whose drive the simulated run recognises as nothing (no flash
+    // controller, no ATA or NVMe disk behind a bridge) would compare two
+    // empty rows.
+    ASSERT_TRUE(nvme || Recognised(expected))
         << "the simulated run recognises nothing on the drive";
 
     const json row = RowWith(guest_, {{Field::VidText, expected[Field::VidText]},
