@@ -12,8 +12,8 @@ bool Bit(Bytes identify, std::size_t word, int bit) { return (Word(identify, wor
 
 std::uint8_t ByteAt(Bytes b, std::size_t at) { return at < b.size() ? b[at] : 0; }
 
-// The characters of words first..last are printable ASCII or zero; true
-// when at least one is neither blank nor zero.
+// Whether the characters of words first..last are all printable ASCII or
+// zero, and whether they are all blanks or zero.
 struct TextCheck {
   bool printable = true;
   bool blank = true;

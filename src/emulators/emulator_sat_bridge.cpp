@@ -17,6 +17,7 @@ namespace sat = platform::sat;
 using platform::sim::CarriedAta;
 
 constexpr std::uint32_t kBlockBytes = 512;
+constexpr std::size_t kSectorCountRegister = 1;
 
 Direction DirectionOf(sat::Protocol protocol) {
   switch (protocol) {
@@ -31,17 +32,17 @@ Direction DirectionOf(sat::Protocol protocol) {
 }
 
 // The command when the request's direction and length agree with its
-// CDB: a PIO command moves sector count x 512 bytes, a non-data one none.
+// CDB: a PIO command moves sector count x 512 bytes (at least one block), a
+// non-data one none.
 std::optional<sat::Command> Acceptable(const Request& r) {
   const auto parsed = sat::Parse(r.command);
   if (!parsed) return std::nullopt;
   const auto command = sat::Supported(*parsed);
   if (!command || DirectionOf(command->protocol) != r.direction) return std::nullopt;
-  const std::uint32_t blocks = command->registers[1];
-  const std::uint32_t expected =
-      command->protocol == sat::Protocol::kNonData ? 0 : blocks * kBlockBytes;
-  if (command->protocol != sat::Protocol::kNonData && blocks == 0) return std::nullopt;
-  if (r.transfer != expected) return std::nullopt;
+  const bool pio = command->protocol != sat::Protocol::kNonData;
+  const std::uint32_t blocks = command->registers[kSectorCountRegister];
+  if (pio && blocks == 0) return std::nullopt;
+  if (r.transfer != (pio ? blocks * kBlockBytes : 0)) return std::nullopt;
   return command;
 }
 
