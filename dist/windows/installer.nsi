@@ -1,6 +1,6 @@
 ; The Windows installer: both programs, a start-menu folder and an
 ; uninstaller. scripts/package windows builds it with makensis, giving
-; VERSION, BUILD_DIR (where the .exe files are) and OUTFILE.
+; VERSION, BUILD_DIR (the build tree's src/app) and OUTFILE.
 Unicode true
 ; A 64-bit installer for the 64-bit programs (and for Wine without its 32-bit half).
 Target amd64-unicode
@@ -32,7 +32,7 @@ Section "Zentrova"
   SetShellVarContext all
   SetOutPath "$INSTDIR"
   File "${BUILD_DIR}/zentrova.exe"
-  File "${BUILD_DIR}/zentrova-gui.exe"
+  File "${BUILD_DIR}/gui_win32/zentrova-gui.exe"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
