@@ -1,8 +1,8 @@
 ; The Windows installer: both programs, the PCI ID database beside them
 ; (Windows has none; the programs read the NVMe controllers' vendor names
 ; from it), a start-menu folder and an uninstaller. scripts/package windows
-; builds it with makensis, giving VERSION, BUILD_DIR (where the .exe files
-; are), PCI_IDS (Debian's pci.ids) and OUTFILE.
+; builds it with makensis, giving VERSION, BUILD_DIR (the build tree's
+; src/app), PCI_IDS (Debian's pci.ids) and OUTFILE.
 Unicode true
 ; A 64-bit installer for the 64-bit programs (and for Wine without its 32-bit half).
 Target amd64-unicode
@@ -34,7 +34,7 @@ Section "Zentrova"
   SetShellVarContext all
   SetOutPath "$INSTDIR"
   File "${BUILD_DIR}/zentrova.exe"
-  File "${BUILD_DIR}/zentrova-gui.exe"
+  File "${BUILD_DIR}/gui_win32/zentrova-gui.exe"
   File "/oname=pci.ids" "${PCI_IDS}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 

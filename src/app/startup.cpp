@@ -9,6 +9,7 @@
 #include "net/net_state.h"
 #include "net/site_address.h"
 #include "platform/web/http_web.h"
+#include "platform/windows/wininet_web.h"
 #ifdef _WIN32
 #include "platform/windows/live_platform.h"
 #endif
@@ -126,26 +127,34 @@ ParseOutcome ParseArguments(CLI::App& cli, const std::vector<std::string>& args)
   return outcome;
 }
 
-// A site given: the shared service over HTTP. Without one, the service
-// answers in-process from its shipped knowledge, and nothing leaves the
-// machine.
+// A site given: the shared service over HTTP (WinINet on Windows, libcurl
+// elsewhere). Without one, the service answers in-process from its
+// shipped knowledge, and nothing leaves the machine.
 std::unique_ptr<platform::Web> MakeWeb(const SharedOptions& options) {
+#ifdef _WIN32
+  if (options.site) return platform::windows::MakeLiveWeb();
+#else
   if (options.site) return platform::MakeHttpWeb();
+#endif
   return std::make_unique<service::EmbeddedWeb>();
 }
 
 Startup::Startup(const SharedOptions& options, platform::Files& files)
     : options_(options), files_(files), state_(std::make_unique<ui::AppState>()) {
+  web_ = MakeWeb(options);
   if (options.machine) {
     sim_ = LoadMachineFile(*options.machine);
     if (options.viaWindowsApi) {
-      windows_ = std::make_unique<platform::windows::EmulatedWindows>(*sim_);
+      // The requests go through the backend's WinINet client too; the
+      // emulated Windows hands them to the web of the options.
+      windows_ = std::make_unique<platform::windows::EmulatedWindows>(
+          *sim_, platform::windows::Faults{}, web_.get());
       windowsBackend_ = std::make_unique<platform::windows::WindowsPlatform>(*windows_);
+      windowsWeb_ = std::make_unique<platform::windows::WinInetWeb>(*windows_);
     }
   } else {
     system_ = OpenThisComputer();
   }
-  web_ = MakeWeb(options);
 }
 
 void Startup::PrintDriveMap(std::ostream& out) {
@@ -176,6 +185,7 @@ void Startup::PrepareState(std::string_view program, std::ostream& err) {
 void Startup::Replay(std::unique_ptr<platform::sim::SimMachine> capture, std::string_view program,
                      std::ostream& err) {
   // The capture is replayed as it is: no Windows backend over the old machine.
+  windowsWeb_.reset();
   windowsBackend_.reset();
   windows_.reset();
   sim_ = std::move(capture);

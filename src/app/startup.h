@@ -107,7 +107,9 @@ class Startup {
   // Without --machine: this computer (also after Replay).
   ThisComputer* system() { return system_.get(); }
   platform::Files& files() { return files_; }
-  platform::Web& web() { return *web_; }
+  // The web service: with --via-windows-api through the Windows backend's
+  // WinINet client over the emulated Windows.
+  platform::Web& web() { return windowsWeb_ ? *windowsWeb_ : *web_; }
   ui::AppState& state() { return *state_; }
 
   // From now on the machine is `capture` (what an administrator run of the
@@ -123,11 +125,12 @@ class Startup {
  private:
   SharedOptions options_;
   platform::Files& files_;
+  std::unique_ptr<platform::Web> web_;  // before windows_, which asks it
   std::unique_ptr<platform::sim::SimMachine> sim_;
   std::unique_ptr<platform::windows::EmulatedWindows> windows_;
   std::unique_ptr<platform::windows::WindowsPlatform> windowsBackend_;
+  std::unique_ptr<platform::Web> windowsWeb_;  // over windows_
   std::unique_ptr<ThisComputer> system_;
-  std::unique_ptr<platform::Web> web_;
   std::unique_ptr<ui::AppState> state_;
 };
 

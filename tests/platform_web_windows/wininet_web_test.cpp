@@ -1,4 +1,8 @@
-#include "platform/web/wininet_web.h"
+// The WinINet client over the real calls, against a loopback server of its
+// own: what reaches the server, the answer limit, the receive time-out on
+// a silent server, and http only.
+
+#include "platform/windows/wininet_web.h"
 
 #include <gtest/gtest.h>
 #include <winsock2.h>
@@ -12,7 +16,9 @@
 #include <thread>
 #include <vector>
 
-namespace zentrova::platform {
+#include "platform/windows/real_win32_api.h"
+
+namespace zentrova::platform::windows {
 namespace {
 
 using namespace std::chrono_literals;
@@ -104,19 +110,22 @@ class LoopbackServer {
   std::vector<std::string> targets_;
 };
 
+// The client of the Windows programs: over the seam, on the real calls.
+WinInetWeb RealClient() { return WinInetWeb(MakeRealWin32Api()); }
+
 std::string Http(const std::string& body, const std::string& status = "200 OK",
                  const std::string& headers = "") {
   return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
          "\r\nConnection: close\r\n" + headers + "\r\n" + body;
 }
 
-TEST(WininetWeb, SendsTheAddressInItsRequestLineFormAndKeepsAnyStatusAnswer) {
+TEST(WinInetWeb, SendsTheAddressInItsRequestLineFormAndKeepsAnyStatusAnswer) {
   LoopbackServer server([](const std::string& target) {
     if (target.starts_with("/moved")) return Http("moved#", "302 Found", "Location: /en/again\r\n");
     if (target.starts_with("/missing")) return Http("<h1>Not Found</h1>", "404 Not Found");
     return Http("a\nb\n");
   });
-  WininetWeb web;
+  WinInetWeb web = RealClient();
   const HttpResult ok =
       web.HttpGet(server.Origin() + "/en/?Vendor=Kingston Inc&SN=1#2&PM=a\"b", {});
   ASSERT_TRUE(ok.ok) << ok.error;
@@ -131,13 +140,13 @@ TEST(WininetWeb, SendsTheAddressInItsRequestLineFormAndKeepsAnyStatusAnswer) {
   EXPECT_EQ(web.HttpGet(server.Origin() + "/missing", {}).body, "<h1>Not Found</h1>");
 }
 
-TEST(WininetWeb, AnswerOfExactlyTheLimitIsKeptOneByteMoreFails) {
+TEST(WinInetWeb, AnswerOfExactlyTheLimitIsKeptOneByteMoreFails) {
   const std::size_t limit = WebLimits{}.maxAnswerBytes;
   EXPECT_EQ(limit, 4u * 1024 * 1024);
   LoopbackServer server([limit](const std::string& target) {
     return Http(std::string(target == "/full" ? limit : limit + 1, 'x'));
   });
-  WininetWeb web;
+  WinInetWeb web = RealClient();
   const HttpResult full = web.HttpGet(server.Origin() + "/full", {});
   ASSERT_TRUE(full.ok) << full.error;
   EXPECT_EQ(full.body.size(), limit);
@@ -150,9 +159,9 @@ TEST(WininetWeb, AnswerOfExactlyTheLimitIsKeptOneByteMoreFails) {
 // A server that takes the request and never answers: the receive time-out
 // set on the request handle ends the request. The bound below shows it is
 // the time-out and not a refusal; the bound above that nothing hangs.
-TEST(WininetWeb, SilentServerIsLeftAfterTheReceiveTimeOut) {
+TEST(WinInetWeb, SilentServerIsLeftAfterTheReceiveTimeOut) {
   LoopbackServer server([](const std::string&) { return std::string(); });
-  WininetWeb web;
+  WinInetWeb web = RealClient();
   const auto start = std::chrono::steady_clock::now();
   const HttpResult result = web.HttpGet(server.Origin() + "/", {});
   const auto took = std::chrono::steady_clock::now() - start;
@@ -161,8 +170,8 @@ TEST(WininetWeb, SilentServerIsLeftAfterTheReceiveTimeOut) {
   EXPECT_LT(took, 30s);
 }
 
-TEST(WininetWeb, OnlyHttpIsSpoken) {
-  WininetWeb web;
+TEST(WinInetWeb, OnlyHttpIsSpoken) {
+  WinInetWeb web = RealClient();
   for (const char* address :
        {"file:///C:/windows/win.ini", "ftp://127.0.0.1/", "https://127.0.0.1:1/"}) {
     const HttpResult result = web.HttpGet(address, {});
@@ -172,4 +181,4 @@ TEST(WininetWeb, OnlyHttpIsSpoken) {
 }
 
 }  // namespace
-}  // namespace zentrova::platform
+}  // namespace zentrova::platform::windows

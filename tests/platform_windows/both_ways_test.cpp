@@ -1,7 +1,8 @@
 // Every machine file of the project, replayed through the Windows backend
 // over the emulated Windows, gives what the simulated machine gives: the
-// whole --json output (table, USB list, reports, command trace), and the
-// capture made that way replays to the same output.
+// whole --json output (table, USB list, reports, command trace), offline
+// and with the in-process service asked through WinINet, and the capture
+// made that way replays to the same output.
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,16 @@ TEST_P(BothWays, TheWindowsPathGivesWhatTheSimulatedMachineGives) {
   EXPECT_EQ(WithoutTimeStamps(windows.out), WithoutTimeStamps(direct.out));
   // The failure notes, and no handle left open.
   EXPECT_EQ(windows.err, direct.err);
+
+  // Asking the in-process service: through the backend's WinINet client
+  // over the emulated Windows, the same answers.
+  const Result asked = RunCli({"--machine", machine, "--json"}, dir.path());
+  const Result askedViaWindows =
+      RunCli({"--machine", machine, "--json", "--via-windows-api"}, dir.path());
+  ASSERT_EQ(asked.code, 0) << asked.err;
+  EXPECT_EQ(askedViaWindows.code, asked.code);
+  EXPECT_EQ(WithoutTimeStamps(askedViaWindows.out), WithoutTimeStamps(asked.out));
+  EXPECT_EQ(askedViaWindows.err, asked.err);
 
   // A capture made through the Windows backend replays to the same output.
   const std::string capture = dir.File("capture.json");

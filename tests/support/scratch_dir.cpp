@@ -3,15 +3,35 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
+#include <string>
 
 namespace zentrova::testing {
 
+#ifdef _WIN32
+// No mkdtemp: a random name, taken only if no one has it (creating a
+// directory that exists fails).
+ScratchDir::ScratchDir() {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("zentrova-test-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(path, error)) {
+      path_ = std::move(path);
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a scratch directory");
+}
+#else
 ScratchDir::ScratchDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "zentrova-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a scratch directory");
   path_ = pattern;
 }
+#endif
 
 ScratchDir::~ScratchDir() {
   std::error_code ignored;

@@ -1,5 +1,4 @@
-// The emulated Windows: the registry, the version record, the clock and
-// WinINet.
+// The emulated Windows: the registry, the version record and the clock.
 
 #include <algorithm>
 #include <cerrno>
@@ -108,88 +107,6 @@ int EmulatedWindows::LocalTime64(std::int64_t time, std::tm& local) {
   if (!now) return EINVAL;
   local = *now;
   return 0;
-}
-
-InternetHandle EmulatedWindows::InternetOpenA(const std::string& agent, std::uint32_t accessType,
-                                              std::uint32_t flags) {
-  (void)agent, (void)accessType, (void)flags;
-  Object session;
-  session.kind = Object::Kind::kInternet;
-  return Add(std::move(session));
-}
-
-InternetHandle EmulatedWindows::InternetOpenUrlA(InternetHandle session, const std::string& url,
-                                                 std::uint32_t flags) {
-  (void)flags;
-  const std::optional<Object> opened = Find(session, Object::Kind::kInternet);
-  if (!opened) {
-    Fail(error::kInvalidHandle);
-    return 0;
-  }
-  if (!web_) {
-    Fail(error::kInternetCannotConnect);
-    return 0;
-  }
-  HttpResult answer = web_->HttpGet(url, opened->timeouts);
-  if (!answer.ok) {
-    Fail(error::kInternetCannotConnect);
-    return 0;
-  }
-  Object request;
-  request.kind = Object::Kind::kInternet;
-  request.timeouts = opened->timeouts;
-  request.body = std::move(answer.body);
-  const InternetHandle h = Add(std::move(request));
-  std::lock_guard lock(mutex_);
-  lastRequest_ = h;
-  lastRequestTimeouts_.reset();
-  return h;
-}
-
-bool EmulatedWindows::InternetSetOptionA(InternetHandle handle, std::uint32_t option,
-                                         std::uint32_t value) {
-  std::lock_guard lock(mutex_);
-  const auto it = objects_.find(handle);
-  if (it == objects_.end() || it->second->kind != Object::Kind::kInternet) {
-    lastError_[std::this_thread::get_id()] = error::kInvalidHandle;
-    return false;
-  }
-  HttpTimeouts& t = it->second->timeouts;
-  const int ms = static_cast<int>(std::min<std::uint32_t>(value, 0x7FFFFFFF));
-  if (option == kInternetOptionConnectTimeout) t.connectMs = ms;
-  if (option == kInternetOptionReceiveTimeout) t.receiveMs = ms;
-  if (option == kInternetOptionSendTimeout) t.sendMs = ms;
-  if (lastRequest_ == handle) lastRequestTimeouts_ = t;
-  return true;
-}
-
-std::optional<HttpTimeouts> EmulatedWindows::LastRequestTimeouts() const {
-  std::lock_guard lock(mutex_);
-  return lastRequestTimeouts_;
-}
-
-bool EmulatedWindows::InternetReadFile(InternetHandle request, std::span<std::uint8_t> buffer,
-                                       std::uint32_t* bytesRead) {
-  std::lock_guard lock(mutex_);
-  const auto it = objects_.find(request);
-  if (it == objects_.end() || it->second->kind != Object::Kind::kInternet) {
-    lastError_[std::this_thread::get_id()] = error::kInvalidHandle;
-    return false;
-  }
-  Object& r = *it->second;
-  const std::size_t n = std::min(buffer.size(), r.body.size() - r.bodyRead);
-  std::copy_n(r.body.begin() + static_cast<std::ptrdiff_t>(r.bodyRead), n, buffer.begin());
-  r.bodyRead += n;
-  if (bytesRead) *bytesRead = static_cast<std::uint32_t>(n);
-  return true;
-}
-
-bool EmulatedWindows::InternetCloseHandle(InternetHandle handle) {
-  std::lock_guard lock(mutex_);
-  const auto it = objects_.find(handle);
-  if (it == objects_.end() || it->second->kind != Object::Kind::kInternet) return false;
-  objects_.erase(it);
-  return true;
 }
 
 }  // namespace zentrova::platform::windows

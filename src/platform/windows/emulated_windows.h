@@ -111,12 +111,15 @@ class EmulatedWindows final : public Win32Api {
   std::int64_t Time64() override;
   int LocalTime64(std::int64_t time, std::tm& local) override;
 
-  // WinINet: a URL opens when the web answers it; its answer is then
+  // WinINet: a request sent is answered by the web; its answer is then
   // read. Options are kept per handle.
   InternetHandle InternetOpenA(const std::string& agent, std::uint32_t accessType,
                                std::uint32_t flags) override;
-  InternetHandle InternetOpenUrlA(InternetHandle session, const std::string& url,
-                                  std::uint32_t flags) override;
+  InternetHandle InternetConnectA(InternetHandle session, const std::string& host,
+                                  std::uint16_t port) override;
+  InternetHandle HttpOpenRequestA(InternetHandle connection, const std::string& verb,
+                                  const std::string& object, std::uint32_t flags) override;
+  bool HttpSendRequestA(InternetHandle request) override;
   bool InternetSetOptionA(InternetHandle handle, std::uint32_t option,
                           std::uint32_t value) override;
   bool InternetReadFile(InternetHandle request, std::span<std::uint8_t> buffer,
@@ -125,17 +128,29 @@ class EmulatedWindows final : public Win32Api {
 
   // One open object of the emulation.
   struct Object {
-    enum class Kind { kFile, kDevInfoSet, kRegKey, kInternet, kDataFile };
+    // kInternet is a WinINet session; kDataFile a file the emulation serves
+    // itself (the pci.ids beside the program).
+    enum class Kind {
+      kFile,
+      kDevInfoSet,
+      kRegKey,
+      kInternet,
+      kInternetConnection,
+      kInternetRequest,
+      kDataFile
+    };
     Kind kind = Kind::kFile;
     Handle inner = kInvalidHandle;        // a file: the machine's handle
-    std::string path;                     // a file: as opened; a key: "HKLM\\..."
+    std::string path;                     // a file: as opened; a key: "HKLM\\..."; a
+                                          // connection: http://HOST[:PORT]; a request: its URL
     bool hostController = false;          // a file on "\\.\HCD<n>"
     std::string hub;                      // a file on a hub: its folded name
     Guid guid;                            // a set: its interface class
     std::vector<std::string> interfaces;  // a set: the interface paths
     HttpTimeouts timeouts;                // an internet handle: as set on it
-    std::string body;                     // a request or a data file: the bytes, and
-    std::size_t bodyRead = 0;             // how much of them was read
+    bool sent = false;                    // a request: sent and answered
+    std::string body;                     // a request: the answer; a data file: its
+    std::size_t bodyRead = 0;             // bytes; how much of them was read
   };
 
   // The time-outs set on the last request handle opened.

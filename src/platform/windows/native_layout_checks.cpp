@@ -249,6 +249,9 @@ static_assert(ERROR_OPERATION_ABORTED == error::kOperationAborted);
 static_assert(ERROR_DEVICE_NOT_CONNECTED == error::kDeviceNotConnected);
 static_assert(ERROR_INTERNET_TIMEOUT == error::kInternetTimeout);
 static_assert(ERROR_INTERNET_CANNOT_CONNECT == error::kInternetCannotConnect);
+static_assert(ERROR_INTERNET_NAME_NOT_RESOLVED == error::kInternetNameNotResolved);
+static_assert(ERROR_INTERNET_INCORRECT_HANDLE_STATE == error::kInternetIncorrectHandleState);
+static_assert(ERROR_INTERNET_CONNECTION_RESET == error::kInternetConnectionReset);
 static_assert(ERROR_NO_SUCH_DEVINST == error::kNoSuchDevinst);
 
 static_assert(FileFsDeviceInformation == kFileFsDeviceInformation);
@@ -280,10 +283,17 @@ static_assert(KEY_READ == kKeyRead && REG_SZ == kRegSz && REG_EXPAND_SZ == kRegE
 
 static_assert(INTERNET_OPEN_TYPE_PRECONFIG == kInternetOpenTypePreconfig);
 static_assert(INTERNET_FLAG_RELOAD == kInternetFlagReload &&
-              INTERNET_FLAG_NO_CACHE_WRITE == kInternetFlagNoCacheWrite);
+              INTERNET_FLAG_NO_CACHE_WRITE == kInternetFlagNoCacheWrite &&
+              INTERNET_FLAG_PRAGMA_NOCACHE == kInternetFlagPragmaNoCache &&
+              INTERNET_FLAG_NO_AUTO_REDIRECT == kInternetFlagNoAutoRedirect &&
+              INTERNET_FLAG_NO_COOKIES == kInternetFlagNoCookies &&
+              INTERNET_FLAG_NO_UI == kInternetFlagNoUi);
+static_assert(INTERNET_DEFAULT_HTTP_PORT == kInternetDefaultHttpPort);
 static_assert(INTERNET_OPTION_CONNECT_TIMEOUT == kInternetOptionConnectTimeout &&
               INTERNET_OPTION_SEND_TIMEOUT == kInternetOptionSendTimeout &&
-              INTERNET_OPTION_RECEIVE_TIMEOUT == kInternetOptionReceiveTimeout);
+              INTERNET_OPTION_RECEIVE_TIMEOUT == kInternetOptionReceiveTimeout &&
+              INTERNET_OPTION_DATA_SEND_TIMEOUT == kInternetOptionDataSendTimeout &&
+              INTERNET_OPTION_DATA_RECEIVE_TIMEOUT == kInternetOptionDataReceiveTimeout);
 
 }  // namespace
 }  // namespace zentrova::platform::windows

@@ -368,9 +368,18 @@ class RealWin32Api final : public Win32Api {
                                std::uint32_t flags) override {
     return FromHandle(::InternetOpenA(agent.c_str(), accessType, nullptr, nullptr, flags));
   }
-  InternetHandle InternetOpenUrlA(InternetHandle session, const std::string& url,
-                                  std::uint32_t flags) override {
-    return FromHandle(::InternetOpenUrlA(ToInternet(session), url.c_str(), nullptr, 0, flags, 0));
+  InternetHandle InternetConnectA(InternetHandle session, const std::string& host,
+                                  std::uint16_t port) override {
+    return FromHandle(::InternetConnectA(ToInternet(session), host.c_str(), port, nullptr, nullptr,
+                                         INTERNET_SERVICE_HTTP, 0, 0));
+  }
+  InternetHandle HttpOpenRequestA(InternetHandle connection, const std::string& verb,
+                                  const std::string& object, std::uint32_t flags) override {
+    return FromHandle(::HttpOpenRequestA(ToInternet(connection), verb.c_str(), object.c_str(),
+                                         nullptr, nullptr, nullptr, flags, 0));
+  }
+  bool HttpSendRequestA(InternetHandle request) override {
+    return ::HttpSendRequestA(ToInternet(request), nullptr, 0, nullptr, 0) != FALSE;
   }
   bool InternetSetOptionA(InternetHandle handle, std::uint32_t option,
                           std::uint32_t value) override {

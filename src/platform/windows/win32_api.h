@@ -158,8 +158,16 @@ class Win32Api {
   // WinINet.
   virtual InternetHandle InternetOpenA(const std::string& agent, std::uint32_t accessType,
                                        std::uint32_t flags) = 0;
-  virtual InternetHandle InternetOpenUrlA(InternetHandle session, const std::string& url,
-                                          std::uint32_t flags) = 0;
+  // A connection to an HTTP server (INTERNET_SERVICE_HTTP), no user name.
+  virtual InternetHandle InternetConnectA(InternetHandle session, const std::string& host,
+                                          std::uint16_t port) = 0;
+  // A request of `verb` for `object` (path and query) on the connection,
+  // with the HTTP version and accepted types WinINet picks.
+  virtual InternetHandle HttpOpenRequestA(InternetHandle connection, const std::string& verb,
+                                          const std::string& object, std::uint32_t flags) = 0;
+  // Sends the request (no extra headers, no body) and waits for the
+  // answer's head.
+  virtual bool HttpSendRequestA(InternetHandle request) = 0;
   // An option of one 32-bit value (the time-outs).
   virtual bool InternetSetOptionA(InternetHandle handle, std::uint32_t option,
                                   std::uint32_t value) = 0;

@@ -59,6 +59,9 @@ inline constexpr std::uint32_t kIoDevice = 1117;
 inline constexpr std::uint32_t kDeviceNotConnected = 1167;
 inline constexpr std::uint32_t kInternetTimeout = 12002;
 inline constexpr std::uint32_t kInternetCannotConnect = 12029;
+inline constexpr std::uint32_t kInternetNameNotResolved = 12007;
+inline constexpr std::uint32_t kInternetIncorrectHandleState = 12019;
+inline constexpr std::uint32_t kInternetConnectionReset = 12031;
 inline constexpr std::uint32_t kNoSuchDevinst = 0xE000020B;
 }  // namespace error
 
@@ -125,8 +128,15 @@ inline constexpr std::uint32_t kRegDword = 4;
 inline constexpr std::uint32_t kInternetOpenTypePreconfig = 0;
 inline constexpr std::uint32_t kInternetFlagReload = 0x80000000;
 inline constexpr std::uint32_t kInternetFlagNoCacheWrite = 0x04000000;
+inline constexpr std::uint32_t kInternetFlagPragmaNoCache = 0x00000100;
+inline constexpr std::uint32_t kInternetFlagNoAutoRedirect = 0x00200000;
+inline constexpr std::uint32_t kInternetFlagNoCookies = 0x00080000;
+inline constexpr std::uint32_t kInternetFlagNoUi = 0x00000200;
+inline constexpr std::uint16_t kInternetDefaultHttpPort = 80;
 inline constexpr std::uint32_t kInternetOptionConnectTimeout = 2;
 inline constexpr std::uint32_t kInternetOptionSendTimeout = 5;
 inline constexpr std::uint32_t kInternetOptionReceiveTimeout = 6;
+inline constexpr std::uint32_t kInternetOptionDataSendTimeout = 7;
+inline constexpr std::uint32_t kInternetOptionDataReceiveTimeout = 8;
 
 }  // namespace zentrova::platform::windows
