@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "drive_responder.h"
+#include "guest_test.h"
 #include "vm_result.h"
 
 namespace zentrova::vm {
@@ -101,15 +102,7 @@ json ComparableCommands(const json& result, const std::string& letter,
   return out;
 }
 
-class Gadgets : public ::testing::Test {
- protected:
-  void SetUp() override {
-    guest_ = GuestResult();
-    ASSERT_TRUE(guest_.contains("table"))
-        << "no guest result in ZENTROVA_VM_RESULT; run scripts/test-vm";
-  }
-  json guest_;
-};
+using Gadgets = GuestTest;
 
 TEST_F(Gadgets, AreSeenAsInTheSimulatedRun) {
   const std::vector<std::string> machines = MachineFiles();

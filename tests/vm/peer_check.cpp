@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ata/identify_data.h"
+#include "guest_test.h"
 #include "vm_result.h"
 
 namespace zentrova::vm {
@@ -85,14 +86,8 @@ json FromSmartctl(const json& s) {
             {"mediaErrors", Count(log["media_errors"])}}}};
 }
 
-class Peers : public ::testing::Test {
+class Peers : public GuestTest {
  protected:
-  void SetUp() override {
-    guest_ = GuestResult();
-    ASSERT_TRUE(guest_.contains("table"))
-        << "no guest result in ZENTROVA_VM_RESULT; run scripts/test-vm";
-  }
-
   // Zentrova's NVMe findings with that serial, with their drive letter.
   std::pair<std::string, json> ZentrovaNvme(const std::string& serial) const {
     if (guest_.contains("nvme")) {
@@ -102,8 +97,6 @@ class Peers : public ::testing::Test {
     }
     return {"", nullptr};
   }
-
-  json guest_;
 };
 
 // Data read grows while Zentrova runs (it reads partition tables and file

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "guest_test.h"
 #include "vm_result.h"
 
 namespace zentrova::vm {
@@ -16,15 +17,7 @@ using core::Field;
 // The size of the NVMe drive's image (scripts/test-vm).
 constexpr std::uint64_t kNvmeImageBytes = 64 * 1024 * 1024;
 
-class BuiltInDisks : public ::testing::Test {
- protected:
-  void SetUp() override {
-    guest_ = GuestResult();
-    ASSERT_TRUE(guest_.contains("table"))
-        << "no guest result in ZENTROVA_VM_RESULT; run scripts/test-vm";
-  }
-  json guest_;
-};
+using BuiltInDisks = GuestTest;
 
 struct SataDisk {
   const char* what;  // the prefix of the script's variables

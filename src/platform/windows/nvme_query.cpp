@@ -74,6 +74,18 @@ std::optional<NvmeQuery> LogPageQuery(const NvmeAdminCommand& command, std::uint
   return query;
 }
 
+// The protocol-specific data block as the query and its answer both carry
+// it: what is asked, and where the data stands (right after the block).
+void WriteProtocolData(std::span<std::uint8_t> data, const NvmeQuery& query) {
+  WriteLe32(data, pd::kProtocolType, pq::kProtocolTypeNvme);
+  WriteLe32(data, pd::kDataType, query.dataType);
+  WriteLe32(data, pd::kRequestValue, query.requestValue);
+  WriteLe32(data, pd::kRequestSubValue, query.subValue);
+  WriteLe32(data, pd::kDataOffset, pd::kSize);
+  WriteLe32(data, pd::kDataLength, query.dataLength);
+  WriteLe32(data, pd::kRequestSubValue2, query.subValue2);
+}
+
 }  // namespace
 
 std::optional<NvmeQuery> QueryOfCommand(const NvmeAdminCommand& command, std::size_t dataBytes) {
@@ -97,13 +109,7 @@ std::vector<std::uint8_t> QueryBuffer(const NvmeQuery& query) {
   const std::span<std::uint8_t> data = std::span(buffer).subspan(pq::kSpecificData);
   WriteLe32(buffer, property_query::kPropertyId, query.propertyId);
   WriteLe32(buffer, property_query::kQueryType, property_query::kPropertyStandardQuery);
-  WriteLe32(data, pd::kProtocolType, pq::kProtocolTypeNvme);
-  WriteLe32(data, pd::kDataType, query.dataType);
-  WriteLe32(data, pd::kRequestValue, query.requestValue);
-  WriteLe32(data, pd::kRequestSubValue, query.subValue);
-  WriteLe32(data, pd::kDataOffset, pd::kSize);
-  WriteLe32(data, pd::kDataLength, query.dataLength);
-  WriteLe32(data, pd::kRequestSubValue2, query.subValue2);
+  WriteProtocolData(data, query);
   return buffer;
 }
 
@@ -175,14 +181,8 @@ std::size_t WriteAnswer(std::span<std::uint8_t> out, const NvmeQuery& query, std
   WriteLe32(out, pq::kVersion, pq::kDescriptorSize);
   WriteLe32(out, pq::kDescriptorSizeField, pq::kDescriptorSize);
   const std::span<std::uint8_t> data = out.subspan(pq::kSpecificData);
-  WriteLe32(data, pd::kProtocolType, pq::kProtocolTypeNvme);
-  WriteLe32(data, pd::kDataType, query.dataType);
-  WriteLe32(data, pd::kRequestValue, query.requestValue);
-  WriteLe32(data, pd::kRequestSubValue, query.subValue);
-  WriteLe32(data, pd::kDataOffset, pd::kSize);
-  WriteLe32(data, pd::kDataLength, query.dataLength);
+  WriteProtocolData(data, query);
   WriteLe32(data, pd::kFixedReturnData, dw0);
-  WriteLe32(data, pd::kRequestSubValue2, query.subValue2);
   return kDataAt + query.dataLength;
 }
 
