@@ -143,6 +143,31 @@ TEST_F(FakeMachine, UsbFlashDiskInstancesClimbToTheHub) {
   EXPECT_TRUE(p.Parent(*root)->starts_with("PCI\\VEN_8086&DEV_A36D"));
 }
 
+// Two sticks of one make and serial number are two devices: each disk has
+// an instance of its own, and its parent is its own stick (an eject of one
+// must never reach the other).
+TEST_F(FakeMachine, TwinSticksWithOneSerialNumberStayApart) {
+  testing::AddTwinOfUsbFlash(tree_);
+  LinuxPlatform p(tree_.root());
+  p.LogicalDriveStrings();
+  std::vector<std::string> sticks;
+  for (const std::string& path : p.PresentInterfaces(InterfaceClass::kDisk)) {
+    if (path.find("usbstor#disk&ven_smi") != std::string::npos) sticks.push_back(path);
+  }
+  ASSERT_EQ(sticks.size(), 2u);
+  const auto first = p.InterfaceInstanceId(sticks[0]);
+  const auto second = p.InterfaceInstanceId(sticks[1]);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  const auto firstParent = p.Parent(*first), secondParent = p.Parent(*second);
+  ASSERT_TRUE(firstParent && secondParent);
+  EXPECT_NE(*firstParent, *secondParent);
+  for (const auto& parent : {*firstParent, *secondParent}) {
+    EXPECT_TRUE(parent.starts_with("USB\\VID_090C&PID_1000\\")) << parent;
+  }
+  EXPECT_EQ(p.Parent(*firstParent), p.Parent(*secondParent));  // the same hub
+}
+
 TEST_F(FakeMachine, SataSsdOnAhci) {
   LinuxPlatform p(tree_.root());
   p.LogicalDriveStrings();

@@ -155,6 +155,24 @@ void AddUsbFlashBehindHub(FakeTree& tree) {
             "96 22 8:17 / /media/user/USB\\040DISK rw,nosuid shared:40 - vfat /dev/sdb1 rw\n");
 }
 
+void AddTwinOfUsbFlash(FakeTree& tree) {
+  AddUsb(tree, kTwinFlashUsb, UsbDescriptors(0x0200, 0, 0x090c, 0x1000, 0x1100, 50, true),
+         {{"busnum", "1"},
+          {"maxchild", "0"},
+          {"bNumInterfaces", " 1"},
+          {"manufacturer", "SMI Corporation"},
+          {"product", "USB DISK"},
+          {"serial", "AA00000000000489"}});
+  const std::string interface = std::string(kTwinFlashUsb) + "/1-2.4:1.0";
+  tree.Add({interface, "usb", {{"DEVTYPE", "usb_interface"}}, {{"bInterfaceNumber", "00"}}});
+  AddScsiChain(
+      tree, interface, "host8", "target8:0:0", "8:0:0:0",
+      {{"vendor", "SMI     "}, {"model", "USB DISK        "}, {"rev", "1100"}, {"type", "0"}});
+  const std::string disk = interface + "/host8/target8:0:0/8:0:0:0/block/sdd";
+  AddDisk(tree, disk, "8", "48", "1", "15728640");
+  AddPartition(tree, disk, "sdd1", "8", "49", "1", "2048", "15726592");
+}
+
 void AddCardReaderWithoutMedium(FakeTree& tree) {
   const std::string usb = std::string(kXhci) + "/usb1/1-4";
   AddUsb(tree, usb, UsbDescriptors(0x0200, 0, 0x0bda, 0x0158, 0x5888, 250, false),

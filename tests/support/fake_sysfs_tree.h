@@ -55,6 +55,10 @@ inline constexpr const char* kOptical =
 // without a medium (0bda:0158) on root port 4.
 void AddUsbFlashBehindHub(FakeTree& tree);
 void AddCardReaderWithoutMedium(FakeTree& tree);
+// A second stick of the same make and serial number as that flash disk, on
+// hub port 4 (cheap sticks often share one); after AddUsbFlashBehindHub.
+void AddTwinOfUsbFlash(FakeTree& tree);
+inline constexpr const char* kTwinFlashUsb = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2.4";
 // AHCI controller (8086:3a22) with a SATA SSD of two partitions on port 1
 // and an optical drive on port 2.
 void AddSataSsdOnAhci(FakeTree& tree);

@@ -34,6 +34,13 @@ std::string LastScsiNumbers(const Disk& disk, char separator) {
   return rest;
 }
 
+// A USB device's instance made from its place (hub port): for a device
+// without a usable serial number, or with one another device has too.
+std::string PlacedUsbInstance(const UsbDeviceInfo& usb) {
+  const std::string port = usb.device.sysname.substr(usb.device.sysname.find_last_of("-.") + 1);
+  return MadeUpInstance(kHubChildDepth, usb.device.syspath, "0&" + port);
+}
+
 class Builder {
  public:
   Builder(DeviceView& view, InstanceTree& tree) : view_(view), tree_(tree) {}
@@ -50,10 +57,15 @@ class Builder {
       parent = AddUsbFunction(*usb, disk);
       const std::string lun = LastScsiNumbers(disk, ':');
       const auto serial = UsableSerial(usb->serial);
-      const std::string instance =
-          serial ? *serial + "&" + lun : MadeUpInstance(kStorageDepth, usb->device.syspath, lun);
-      id = UsbStorInstanceId(optical, disk.vendor.value_or(""), disk.model.value_or(""),
-                             disk.revision.value_or(""), instance);
+      const auto storId = [&](const std::string& instance) {
+        return UsbStorInstanceId(optical, disk.vendor.value_or(""), disk.model.value_or(""),
+                                 disk.revision.value_or(""), instance);
+      };
+      const std::string placed = MadeUpInstance(kStorageDepth, usb->device.syspath, lun);
+      id = storId(serial ? *serial + "&" + lun : placed);
+      // Two identical disks with one serial number: the second is told
+      // apart by its place, as Windows does.
+      if (TakenByAnother(id, disk.device.syspath)) id = storId(placed);
       friendly = Join(vendor, model) + " USB Device";
     } else if (disk.busType == sd::kBusSata || disk.busType == sd::kBusAta ||
                disk.busType == sd::kBusAtapi) {
@@ -84,6 +96,11 @@ class Builder {
   }
 
  private:
+  bool TakenByAnother(const std::string& id, const std::string& syspath) const {
+    const auto it = tree_.nodes.find(id);
+    return it != tree_.nodes.end() && it->second.syspath != syspath;
+  }
+
   static std::string Join(const std::string& a, const std::string& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
@@ -106,8 +123,15 @@ class Builder {
   }
 
   std::string AddUsbDevice(const UsbDeviceInfo& usb) {
-    const std::string id = UsbInstanceIdOf(usb);
-    if (tree_.nodes.contains(id)) return id;
+    std::string id = UsbInstanceIdOf(usb);
+    if (tree_.nodes.contains(id) && (!TakenByAnother(id, usb.device.syspath) || usb.isHub)) {
+      return id;
+    }
+    // A second device with another's serial number gets an instance of its
+    // own from its place, as on Windows; else both would be one node, and
+    // an eject meant for one would reach the other.
+    if (tree_.nodes.contains(id))
+      id = UsbDeviceInstanceId(usb.vid, usb.pid, PlacedUsbInstance(usb));
     InstanceNode node;
     node.className = "USB";
     node.deviceDesc = usb.isRootHub ? "USB Root Hub"
@@ -156,10 +180,7 @@ std::string UsbInstanceIdOf(const UsbDeviceInfo& usb) {
     return RootHubInstanceId(usb.bcdUsb, MadeUpInstance(kRootHubDepth, usb.device.syspath, "0"));
   }
   const auto serial = UsableSerial(usb.serial);
-  const std::string port = usb.device.sysname.substr(usb.device.sysname.find_last_of("-.") + 1);
-  return UsbDeviceInstanceId(
-      usb.vid, usb.pid,
-      serial ? *serial : MadeUpInstance(kHubChildDepth, usb.device.syspath, "0&" + port));
+  return UsbDeviceInstanceId(usb.vid, usb.pid, serial ? *serial : PlacedUsbInstance(usb));
 }
 
 InstanceTree BuildInstanceTree(DeviceView& view, const std::vector<Disk>& disks) {
