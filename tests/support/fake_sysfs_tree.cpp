@@ -126,25 +126,36 @@ std::vector<std::uint8_t> UsbDescriptors(std::uint16_t bcdUsb, std::uint8_t devi
           0, 7, 5, 0x02, 2, 0, 2, 0};
 }
 
-void AddUsbFlashBehindHub(FakeTree& tree) {
-  AddXhci(tree);
-  AddUsb(tree, std::string(kXhci) + "/usb1/1-2",
-         UsbDescriptors(0x0200, 9, 0x05e3, 0x0608, 0x6060, 50, false),
-         {{"busnum", "1"}, {"maxchild", "4"}, {"bNumInterfaces", " 1"}});
-  AddUsb(tree, kFlashUsb, UsbDescriptors(0x0200, 0, 0x090c, 0x1000, 0x1100, 50, true),
+// An SMI stick (090c:1000, serial AA00000000000489) with one partition,
+// on a hub port: the USB device, its interface, the SCSI chain of `host`
+// and the block disk `disk` (minor number `minor`, its partition the next).
+static void AddSmiStick(FakeTree& tree, const std::string& usb, const std::string& host,
+                        const std::string& disk, int minor) {
+  AddUsb(tree, usb, UsbDescriptors(0x0200, 0, 0x090c, 0x1000, 0x1100, 50, true),
          {{"busnum", "1"},
           {"maxchild", "0"},
           {"bNumInterfaces", " 1"},
           {"manufacturer", "SMI Corporation"},
           {"product", "USB DISK"},
           {"serial", "AA00000000000489"}});
-  const std::string interface = std::string(kFlashUsb) + "/1-2.3:1.0";
+  const std::string interface = usb + "/" + Name(usb) + ":1.0";
   tree.Add({interface, "usb", {{"DEVTYPE", "usb_interface"}}, {{"bInterfaceNumber", "00"}}});
+  const std::string n = host.substr(4);
   AddScsiChain(
-      tree, interface, "host6", "target6:0:0", "6:0:0:0",
+      tree, interface, host, "target" + n + ":0:0", n + ":0:0:0",
       {{"vendor", "SMI     "}, {"model", "USB DISK        "}, {"rev", "1100"}, {"type", "0"}});
-  AddDisk(tree, kFlashDisk, "8", "16", "1", "15728640");
-  AddPartition(tree, kFlashDisk, "sdb1", "8", "17", "1", "2048", "15726592");
+  const std::string diskPath =
+      interface + "/" + host + "/target" + n + ":0:0/" + n + ":0:0:0/block/" + disk;
+  AddDisk(tree, diskPath, "8", std::to_string(minor), "1", "15728640");
+  AddPartition(tree, diskPath, disk + "1", "8", std::to_string(minor + 1), "1", "2048", "15726592");
+}
+
+void AddUsbFlashBehindHub(FakeTree& tree) {
+  AddXhci(tree);
+  AddUsb(tree, std::string(kXhci) + "/usb1/1-2",
+         UsbDescriptors(0x0200, 9, 0x05e3, 0x0608, 0x6060, 50, false),
+         {{"busnum", "1"}, {"maxchild", "4"}, {"bNumInterfaces", " 1"}});
+  AddSmiStick(tree, kFlashUsb, "host6", "sdb", 16);
   tree.Udev("b8:17", {{"ID_FS_TYPE", "vfat"},
                       {"ID_FS_VERSION", "FAT32"},
                       {"ID_PART_ENTRY_SCHEME", "dos"},
@@ -155,23 +166,7 @@ void AddUsbFlashBehindHub(FakeTree& tree) {
             "96 22 8:17 / /media/user/USB\\040DISK rw,nosuid shared:40 - vfat /dev/sdb1 rw\n");
 }
 
-void AddTwinOfUsbFlash(FakeTree& tree) {
-  AddUsb(tree, kTwinFlashUsb, UsbDescriptors(0x0200, 0, 0x090c, 0x1000, 0x1100, 50, true),
-         {{"busnum", "1"},
-          {"maxchild", "0"},
-          {"bNumInterfaces", " 1"},
-          {"manufacturer", "SMI Corporation"},
-          {"product", "USB DISK"},
-          {"serial", "AA00000000000489"}});
-  const std::string interface = std::string(kTwinFlashUsb) + "/1-2.4:1.0";
-  tree.Add({interface, "usb", {{"DEVTYPE", "usb_interface"}}, {{"bInterfaceNumber", "00"}}});
-  AddScsiChain(
-      tree, interface, "host8", "target8:0:0", "8:0:0:0",
-      {{"vendor", "SMI     "}, {"model", "USB DISK        "}, {"rev", "1100"}, {"type", "0"}});
-  const std::string disk = interface + "/host8/target8:0:0/8:0:0:0/block/sdd";
-  AddDisk(tree, disk, "8", "48", "1", "15728640");
-  AddPartition(tree, disk, "sdd1", "8", "49", "1", "2048", "15726592");
-}
+void AddTwinOfUsbFlash(FakeTree& tree) { AddSmiStick(tree, kTwinFlashUsb, "host8", "sdd", 48); }
 
 void AddCardReaderWithoutMedium(FakeTree& tree) {
   const std::string usb = std::string(kXhci) + "/usb1/1-4";
