@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/sim/json_reader.h"
 #include "platform/sim/sim_machine.h"
 
 namespace zentrova::platform::sim {
@@ -115,6 +116,34 @@ TEST(BadMachine, SyntaxErrorNamesLineColumnAndByte) {
   const std::string message =
       LoadError("{\n  \"drives\": [\n    { \"root\": \"E:\\\\\" },\n  ]\n}");
   EXPECT_EQ(message.rfind("bad.json: syntax error at line 4, column 3 (byte ", 0), 0u) << message;
+}
+
+// Hostile files are refused with one line before anything walks them: a
+// deep nesting (which crashed the programs once) and an over-long file.
+TEST(BadMachine, DeepNestingAndOverLongFilesAreRefused) {
+  const auto nested = [](std::size_t depth) {
+    return R"({ "drives": )" + std::string(depth, '[') + std::string(depth, ']') + " }";
+  };
+  EXPECT_EQ(LoadError(nested(100000)), "bad.json: arrays and objects nested deeper than 64 levels");
+  EXPECT_EQ(LoadError(nested(62)).find("nested deeper"), std::string::npos);
+  const std::string overLong = "{}" + std::string(kMaxMachineFileBytes, ' ');
+  EXPECT_EQ(LoadError(overLong), "bad.json: larger than 16 MiB, the most a machine file may have");
+}
+
+TEST(BadMachine, OverLongFileIsRefusedFromDisk) {
+  const std::string path = ::testing::TempDir() + "zentrova_long_machine.json";
+  {
+    std::ofstream out(path);
+    out << "{}" << std::string(kMaxMachineFileBytes, ' ');
+  }
+  try {
+    SimMachine::FromFile(path);
+    FAIL() << "an over-long file loaded";
+  } catch (const MachineError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              path + ": larger than 16 MiB, the most a machine file may have");
+  }
+  std::remove(path.c_str());
 }
 
 TEST(BadMachine, EventsMayArriveWithDevicesOfAnEarlierSet) {

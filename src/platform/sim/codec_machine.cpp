@@ -1,7 +1,7 @@
 // The codec's top level: the format key, the section list and `set`.
 
+#include <array>
 #include <fstream>
-#include <sstream>
 
 #include "platform/sim/section_codec.h"
 #include "platform/sim/sim_machine.h"
@@ -236,10 +236,16 @@ Machine ReadMachine(const std::string& text, const std::string& name,
 Machine ReadMachineFile(const std::string& path, const ResponderCatalog* responders) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw MachineError(path + ": cannot open the machine file");
-  std::ostringstream text;
-  text << in.rdbuf();
+  // An over-long file is refused as soon as it passes the limit, without
+  // being read whole.
+  std::string text;
+  std::array<char, 64 * 1024> chunk{};
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+    text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxMachineFileBytes) JsonReader(path).FailTooLarge();
+  }
   if (in.bad()) throw MachineError(path + ": cannot read the machine file");
-  return ReadMachine(text.str(), path, responders);
+  return ReadMachine(text, path, responders);
 }
 
 Drive ReadDrive(const std::string& text, const std::string& name) {

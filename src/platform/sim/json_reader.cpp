@@ -56,9 +56,26 @@ void JsonReader::Fail(const std::string& path, const std::string& what) const {
   throw MachineError(file_ + ": " + path + ": " + what);
 }
 
+void JsonReader::FailTooLarge() const {
+  throw MachineError(file_ + ": larger than " + std::to_string(kMaxMachineFileBytes >> 20) +
+                     " MiB, the most a machine file may have");
+}
+
 Json JsonReader::Parse(const std::string& text) const {
+  if (text.size() > kMaxMachineFileBytes) FailTooLarge();
+  // The parser itself keeps its own stack, but whatever walks, copies or
+  // prints the document afterwards recurses: cut deep nesting off here.
+  const auto shallow = [this](int depth, Json::parse_event_t event, Json&) {
+    const bool opens =
+        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && depth >= kMaxMachineNesting) {
+      throw MachineError(file_ + ": arrays and objects nested deeper than " +
+                         std::to_string(kMaxMachineNesting) + " levels");
+    }
+    return true;
+  };
   try {
-    return Json::parse(text);
+    return Json::parse(text, shallow);
   } catch (const Json::parse_error& e) {
     // e.byte is 1-based and points at the character that stopped the parser.
     const std::size_t at = e.byte == 0 ? 0 : std::min<std::size_t>(e.byte - 1, text.size());

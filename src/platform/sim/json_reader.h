@@ -17,6 +17,14 @@ namespace zentrova::platform::sim {
 // Machine files keep their key order (blocks are placed in file order).
 using Json = nlohmann::ordered_json;
 
+// The largest machine file read, in bytes: far above any machine a person
+// writes or a capture records (the demo machine is about 50 KB), and small
+// enough that the parsed document stays within a few hundred megabytes.
+inline constexpr std::size_t kMaxMachineFileBytes = 16u << 20;
+// The deepest nesting of arrays and objects: a machine file needs fewer
+// than ten levels; a deeper one is refused before anything walks it.
+inline constexpr int kMaxMachineNesting = 64;
+
 // JSON paths as the messages show them: $.devices.flash1.scsi[0].cdb
 std::string PathKey(const std::string& path, std::string_view key);
 std::string PathIndex(const std::string& path, std::size_t index);
@@ -28,8 +36,12 @@ class JsonReader {
   const std::string& file() const { return file_; }
 
   [[noreturn]] void Fail(const std::string& path, const std::string& what) const;
+  // The file is over kMaxMachineFileBytes.
+  [[noreturn]] void FailTooLarge() const;
 
   // Parses the whole text; a syntax error names the line, column and byte.
+  // A text over kMaxMachineFileBytes or nested deeper than
+  // kMaxMachineNesting is refused with one line that says so.
   Json Parse(const std::string& text) const;
 
   // Checks that `value` is an object whose keys are all in `allowed`.
