@@ -125,6 +125,7 @@ TEST(CaptureReplay, AnAbortedAtaCommandReplaysAborted) {
   auto original = testing::MachineFromText(R"({ "drives": [ { "root": "C:\\", "device": "d" } ],
     "devices": { "d": { "ata": [ { "taskFile": "D0 01 01 4F C2 B0 B0", "status": "aborted" } ] } } })");
   RecordingPlatform recorder(*original);
+  recorder.LogicalDriveStrings();  // the capture keeps the drives listed
   EXPECT_EQ(AtaStatusOf(recorder, "D0 01 01 4F C2 B0 B0"), ata_block::kStatusAborted);
   const auto file = MachineJson(recorder.Captured());
   const auto& rule = file["devices"]["drive-C"]["ata"][0];
