@@ -55,12 +55,14 @@ TEST(SataBridgeTest, EnclosureSsdShowsIdentityBridgeAndHealth) {
        }) {
     EXPECT_NE(pane.find(line), std::string::npos) << line << "\n" << pane;
   }
-  // IDENTIFY, then READ SMART DATA at device 0: nothing else reaches the
-  // disk through the bridge.
+  // IDENTIFY, then READ SMART DATA at device 0, each with CK_COND so the
+  // disk's status comes back: nothing else reaches the disk through the
+  // bridge.
   const auto sent = SatCommands(*h.machine, 'X');
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].cdb, (std::vector<std::uint8_t>{0x85, 0x08, 0x0E, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0,
+  EXPECT_EQ(sent[0].cdb, (std::vector<std::uint8_t>{0x85, 0x08, 0x2E, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0,
                                                     0xA0, 0xEC, 0}));
+  EXPECT_EQ(sent[1].cdb[2], 0x2E);
   EXPECT_EQ(sent[1].cdb[14], 0xB0);
   EXPECT_EQ(sent[1].cdb[13], 0xA0);
   for (const auto& record : sent) EXPECT_EQ(record.timeout, 10u);
@@ -126,6 +128,20 @@ TEST(SataBridgeTest, ABridgeThatAnswersBadlyCostsOneCommand) {
     EXPECT_EQ(h.Row('X')[core::SataGeneration], "") << device.dump();
     EXPECT_EQ(h.Pane().find("Transfer Mode"), std::string::npos) << device.dump();
   }
+}
+
+// A DVD writer in a USB enclosure (device type 2) is an ATAPI device:
+// it is sent no IDENTIFY DEVICE through its bridge.
+TEST(SataBridgeTest, OpticalDriveBehindABridgeGetsNoAtaCommand) {
+  Json machine = DemoMachine();
+  for (Json& drive : machine["drives"]) {
+    if (drive["root"] == "X:\\") drive["deviceNumber"]["deviceType"] = 2;
+  }
+  DialogHarness h(machine.dump());
+  h.GoOffline();
+  h.Start();
+  EXPECT_TRUE(SatCommands(*h.machine, 'X').empty());
+  EXPECT_TRUE(h.state.ata.bridgedDisks.empty());
 }
 
 // The cascade found no controller on this flash disk: the bridged-drive
