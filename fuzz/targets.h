@@ -33,6 +33,10 @@ int FuzzMachineCodec(const std::uint8_t* data, std::size_t size);
 // The Linux backend's SG_IO translation: blocks to commands, sense data,
 // ATA return registers and errno to failure reasons.
 int FuzzSgTranslation(const std::uint8_t* data, std::size_t size);
+// The USB entries of a drive database (drivedb.h text) and the bridge
+// lookups over them: any text is read or skipped, every pattern kept is
+// matched without throwing or running away.
+int FuzzDriveDatabase(const std::uint8_t* data, std::size_t size);
 // The Linux backend over a captured device tree whose sysfs attributes,
 // USB descriptors, udev properties and mount table come from the input.
 int FuzzLinuxTree(const std::uint8_t* data, std::size_t size);

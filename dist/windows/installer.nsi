@@ -1,8 +1,9 @@
 ; The Windows installer: both programs, the PCI ID database beside them
 ; (Windows has none; the programs read the NVMe controllers' vendor names
-; from it), a start-menu folder and an uninstaller. scripts/package windows
+; from it) and smartmontools' drive database (the USB disk bridges it
+; names), a start-menu folder and an uninstaller. scripts/package-windows
 ; builds it with makensis, giving VERSION, BUILD_DIR (the build tree's
-; src/app), PCI_IDS (Debian's pci.ids) and OUTFILE.
+; src/app), PCI_IDS (Debian's pci.ids), DRIVEDB (drivedb.h) and OUTFILE.
 Unicode true
 ; A 64-bit installer for the 64-bit programs (and for Wine without its 32-bit half).
 Target amd64-unicode
@@ -36,6 +37,7 @@ Section "Zentrova"
   File "${BUILD_DIR}/zentrova.exe"
   File "${BUILD_DIR}/gui_win32/zentrova-gui.exe"
   File "/oname=pci.ids" "${PCI_IDS}"
+  File "/oname=drivedb.h" "${DRIVEDB}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
@@ -58,6 +60,7 @@ Section "Uninstall"
   Delete "$INSTDIR\zentrova.exe"
   Delete "$INSTDIR\zentrova-gui.exe"
   Delete "$INSTDIR\pci.ids"
+  Delete "$INSTDIR\drivedb.h"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk"

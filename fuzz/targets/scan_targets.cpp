@@ -102,6 +102,7 @@ Target FindTarget(std::string_view name) {
   if (name == "machine_codec") return &FuzzMachineCodec;
   if (name == "sg_translation") return &FuzzSgTranslation;
   if (name == "linux_tree") return &FuzzLinuxTree;
+  if (name == "drive_database") return &FuzzDriveDatabase;
   return nullptr;
 }
 

@@ -124,33 +124,6 @@ bool SendRealtek(core::Transport& transport, const platform::NvmeAdminCommand& c
 
 }  // namespace
 
-std::optional<Bridge> BridgeOf(std::string_view vidText, std::string_view pidText) {
-  struct Product {
-    std::string_view vid;
-    std::string_view pid;
-    Bridge bridge;
-  };
-  constexpr std::array<Product, 8> kProducts{{{"152D", "0583", Bridge::kJmicron},
-                                              {"152D", "0586", Bridge::kJmicron},
-                                              {"152D", "0581", Bridge::kJmicron},
-                                              {"174C", "2362", Bridge::kAsmedia},
-                                              {"174C", "2364", Bridge::kAsmedia},
-                                              {"0BDA", "9210", Bridge::kRealtek},
-                                              {"0BDA", "9220", Bridge::kRealtek},
-                                              {"0BDA", "9201", Bridge::kRealtek}}};
-  const auto upper = [](std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
-  };
-  const std::string vid = upper(vidText), pid = upper(pidText);
-  for (const Product& p : kProducts) {
-    if (vid == p.vid && pid == p.pid) return p.bridge;
-  }
-  return std::nullopt;
-}
-
 std::string BridgeName(Bridge bridge) {
   switch (bridge) {
     case Bridge::kJmicron:

@@ -16,7 +16,7 @@
 // ASMedia ASM236x (USB 174C:2362, 2364): one 16-byte data-in command,
 //   E6 <opcode> 00 <CDW10 bits 7:0> 00 00 <CDW10 bits 31:24> <bits 23:16> 0..;
 //   only Identify and Get Log Page pass.
-// Realtek RTL9210 (USB 0BDA:9210, 9220, 9201): one 16-byte data-in command,
+// Realtek RTL9210 (USB 0BDA:9210, 9220): one 16-byte data-in command,
 //   E4 <length low> <length high> <opcode> <CDW10 bits 7:0> 0..;
 //   only Identify and Get Log Page pass.
 //
@@ -39,12 +39,6 @@ namespace zentrova::nvme {
 enum class Bridge { kJmicron, kAsmedia, kRealtek };
 
 inline constexpr std::uint32_t kBridgeTimeoutSeconds = 3;
-
-// The bridge family of a USB device by its vendor and product ID texts
-// ("152D", "0583"), compared without case. Only the bridges' own product IDs
-// count: the same makers build card readers and SATA bridges, which get no
-// vendor NVMe command.
-std::optional<Bridge> BridgeOf(std::string_view vidText, std::string_view pidText);
 
 // "JMicron JMS58x", "ASMedia ASM236x", "Realtek RTL9210".
 std::string BridgeName(Bridge bridge);

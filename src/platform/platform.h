@@ -8,6 +8,7 @@
 // operation that a backend cannot answer has an honest default: the call
 // fails (an empty optional, false, or kInvalidHandle).
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -219,6 +220,10 @@ struct OsVersion {
   std::uint16_t suiteMask = 0;      // extended form only
 };
 
+// The largest drive database a backend reads (today's file is about a
+// quarter of a megabyte).
+inline constexpr std::size_t kDriveDatabaseMaxBytes = 4 * 1024 * 1024;
+
 class SystemInfo {
  public:
   virtual ~SystemInfo() = default;
@@ -239,6 +244,11 @@ class SystemInfo {
     (void)vendorId;
     return {};
   }
+  // The text of the system's drive database in the format of
+  // smartmontools' drivedb.h (the USB entries name the disk bridges), at
+  // most kDriveDatabaseMaxBytes; nothing when there is none or it is
+  // larger.
+  virtual std::optional<std::string> DriveDatabaseText() { return {}; }
   // The local time, or nothing when it cannot be converted.
   virtual std::optional<std::tm> LocalTime() = 0;
 };

@@ -1,18 +1,42 @@
 #include "ui/scan_steps.h"
 
+#include <memory>
+
 #include "ata/ata_inspection.h"
 #include "ata/bridged_disk.h"
 #include "ata/partition.h"
-#include "ata/sata_bridges.h"
 #include "nvme/nvme_inspection.h"
 #include "nvme/usb_bridges.h"
 #include "probes/cascade.h"
 #include "usb/association.h"
+#include "usb/drive_bridge.h"
 
 namespace zentrova::ui {
 
+namespace {
+
+std::optional<nvme::Bridge> NvmeBridgeOf(usb::BridgeFamily family) {
+  switch (family) {
+    case usb::BridgeFamily::kNvmeJmicron:
+      return nvme::Bridge::kJmicron;
+    case usb::BridgeFamily::kNvmeAsmedia:
+      return nvme::Bridge::kAsmedia;
+    case usb::BridgeFamily::kNvmeRealtek:
+      return nvme::Bridge::kRealtek;
+    case usb::BridgeFamily::kNone:
+    case usb::BridgeFamily::kSata:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 core::ScanSteps MakeScanSteps(AppState& state, platform::Platform& platform) {
   core::ScanSteps steps;
+  // The disk bridges of this scan's USB drives, by the drive database.
+  const auto bridges =
+      std::make_shared<usb::DriveBridges>(state.usb, platform, state.core.diagnostics);
   steps.associateUsb = [&state, &platform](core::DriveScan& drive) {
     usb::AssociateDrive(state.core, platform, drive.queryHandle, drive.physicalDrive, true);
   };
@@ -31,24 +55,30 @@ core::ScanSteps MakeScanSteps(AppState& state, platform::Platform& platform) {
     nvme::InspectNvme(state.nvme, state.core.table.current(), index, platform, drive.volumeHandle,
                       nvme::DirectSender(platform, drive.volumeHandle), {});
   };
-  steps.runControllerProbes = [&state, &platform](core::DriveScan& drive) {
+  // A disk bridge the database names gets no flash-controller probe: the
+  // probes' vendor commands include A1h, which a SAT bridge takes for ATA
+  // PASS-THROUGH (12), and with byte 1 = 00h or 01h for a hardware reset
+  // of its disk. It goes to the bridged-drive step as it is.
+  steps.runControllerProbes = [&state, &platform, bridges](core::DriveScan& drive) {
+    if (bridges->Of(state.core.table.current()).family != usb::BridgeFamily::kNone) return;
     probes::RunControllerProbes(state.core, platform, drive.transport, state.images);
   };
-  // An NVMe bridge known by its VID and PID is asked in its vendor
-  // commands first; any bridge that gave no NVMe drive is asked for a SATA
-  // disk through ATA PASS-THROUGH.
-  steps.inspectBridgedDrive = [&state, &platform](core::DriveScan& drive) {
+  // An NVMe bridge is asked in its vendor commands first; any bridge that
+  // gave no NVMe drive is asked for a SATA disk through ATA PASS-THROUGH.
+  steps.inspectBridgedDrive = [&state, &platform, bridges](core::DriveScan& drive) {
     const std::size_t index = state.core.table.currentIndex();
     core::Row& row = state.core.table.current();
-    if (const auto bridge = nvme::BridgeOf(row[core::VidText], row[core::PidText])) {
+    const usb::BridgeMatch bridge = bridges->Of(row);
+    if (const auto nvmeBridge = NvmeBridgeOf(bridge.family)) {
       if (nvme::InspectNvme(state.nvme, row, index, platform, drive.volumeHandle,
-                            nvme::BridgeSender(drive.transport, *bridge),
-                            nvme::BridgeName(*bridge))) {
+                            nvme::BridgeSender(drive.transport, *nvmeBridge),
+                            bridge.name.empty() ? nvme::BridgeName(*nvmeBridge) : bridge.name)) {
         return;
       }
     }
-    ata::InspectBridgedDisk(state.core, state.ata, platform, drive,
-                            ata::SataBridgeName(row[core::VidText], row[core::PidText]));
+    ata::InspectBridgedDisk(
+        state.core, state.ata, platform, drive,
+        bridge.name.empty() ? "USB " + row[core::VidText] + ":" + row[core::PidText] : bridge.name);
   };
   return steps;
 }

@@ -1,10 +1,14 @@
 #pragma once
-// The USB layer's part of the process-wide state: the USB device list and
-// the walk result code, both kept for the life of the process.
+// The USB layer's part of the process-wide state: the USB device list, the
+// walk result code and the drive database's USB entries, all kept for the
+// life of the process.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "usb/bridge_lookup.h"
 
 namespace zentrova::usb {
 
@@ -14,6 +18,9 @@ struct UsbState {
   // 0 while every host controller walked so far succeeded; after the first
   // failure no host controller is walked again.
   std::uint32_t walkResult = 0;
+  // The USB disk bridges the drive database names, read at the first USB
+  // drive (drive_bridge.h).
+  std::optional<BridgeDatabase> bridges;
 };
 
 }  // namespace zentrova::usb

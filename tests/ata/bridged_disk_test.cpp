@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ata/identify_data.h"
-#include "ata/sata_bridges.h"
 
 namespace zentrova::ata {
 namespace {
@@ -62,12 +61,6 @@ TEST(BridgedDisk, OnlyAnIdentifyBlockIsTakenForADisk) {
       {"short", shortAnswer, false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsIdentifyAnswer(c.bytes), c.taken) << c.what;
-}
-
-TEST(BridgedDisk, BridgeNamedByVendorAndProduct) {
-  EXPECT_EQ(SataBridgeName("152D", "0578"), "JMicron JMS578");
-  EXPECT_EQ(SataBridgeName("174c", "55aa"), "ASMedia ASM105x/115x");
-  EXPECT_EQ(SataBridgeName("0bc2", "2322"), "USB 0BC2:2322");
 }
 
 }  // namespace

@@ -293,6 +293,21 @@ TEST_F(FakeMachine, SystemNames) {
   EXPECT_TRUE(p.LocalTime());
 }
 
+// smartmontools' drive database: the copy update-smart-drivedb keeps
+// current before the package's, and none that is too large.
+TEST(DriveDatabase, TheUpdatedCopyFirstThenThePackages) {
+  constexpr const char* kUpdated = "/var/lib/smartmontools/drivedb/drivedb.h";
+  constexpr const char* kPackaged = "/usr/share/smartmontools/drivedb.h";
+  FakeTree tree;
+  EXPECT_FALSE(LinuxPlatform(tree.root()).DriveDatabaseText());
+  tree.File(kPackaged, "/* packaged */");
+  EXPECT_EQ(LinuxPlatform(tree.root()).DriveDatabaseText(), "/* packaged */");
+  tree.File(kUpdated, "/* updated */");
+  EXPECT_EQ(LinuxPlatform(tree.root()).DriveDatabaseText(), "/* updated */");
+  tree.File(kUpdated, std::string(kDriveDatabaseMaxBytes + 1, ' '));
+  EXPECT_EQ(LinuxPlatform(tree.root()).DriveDatabaseText(), "/* packaged */");
+}
+
 TEST(EmptyTree, NothingToListAndNothingOpens) {
   FakeTree tree;
   LinuxPlatform p(tree.root());

@@ -33,6 +33,7 @@ inline constexpr const char* kRichMachine = R"({
   "os": { "plain": { "platformId": 2, "major": 6, "minor": 1, "build": 7601 },
           "native": "Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64" },
   "registry": { "HKLM\\SYSTEM\\Key": { "DriverDesc": "AHCI Controller \u00e9" } },
+  "driveDatabase": "{ \"USB: ; JMicron JMS578\", \"0x152d:0x0578\", \"\", \"\", \"-d sat\" },\n",
   "drives": [
     { "root": "E:\\", "driveType": 2, "dosDevice": "\\Device\\HarddiskVolume5",
       "descriptor": { "busType": 7, "vendor": "SMI     ", "product": "USB DISK        ", "revision": "1100", "serial": "AA01" },
@@ -245,6 +246,7 @@ class Transcript {
     Put("registry", p_.RegistryString("hklm\\system\\KEY", "driverdesc"));
     Put("registry", p_.RegistryString("HKLM\\SYSTEM\\Key", "Absent"));
     Put("clock", p_.LocalTime());
+    Put("drive database", p_.DriveDatabaseText());
   }
 
   Platform& p_;

@@ -134,6 +134,7 @@ struct CapturedMachine {
   std::vector<CapturedNvmeCommand> nvmeCommands;
   std::map<char, PcieLink> links;                   // controller links, by letter
   std::map<std::uint16_t, std::string> pciVendors;  // names that were found
+  std::optional<std::string> driveDatabase;         // the text, when it was read
   CapturedSystem system;
 };
 

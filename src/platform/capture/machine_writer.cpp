@@ -204,6 +204,7 @@ sim::Machine MachineOf(const CapturedMachine& captured) {
   s.usb = UsbTreeOf(captured);
   s.devices = DevicesOf(captured);
   s.pciVendors = captured.pciVendors;
+  s.driveDatabase = captured.driveDatabase;
   return machine;
 }
 

@@ -299,4 +299,10 @@ std::optional<std::string> RecordingPlatform::PciVendorName(std::uint16_t vendor
   return name;
 }
 
+std::optional<std::string> RecordingPlatform::DriveDatabaseText() {
+  auto text = inner_.DriveDatabaseText();
+  if (text) captured_.driveDatabase = *text;
+  return text;
+}
+
 }  // namespace zentrova::platform::capture

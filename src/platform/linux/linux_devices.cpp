@@ -1,6 +1,7 @@
 // LinuxPlatform: device instances, the USB hub requests and the system's
 // names.
 
+#include <array>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,10 @@ namespace {
 constexpr const char* kUsbClassKey = "{36FC9E60-C465-11CF-8056-444553540000}\\";
 constexpr std::uint32_t kConnected = 1;
 constexpr std::uint32_t kMaxPorts = 255;
+// smartmontools' drive database: the copy update-smart-drivedb keeps
+// current first, then the one of the package.
+constexpr std::array<const char*, 2> kDriveDatabasePaths = {
+    "/var/lib/smartmontools/drivedb/drivedb.h", "/usr/share/smartmontools/drivedb.h"};
 
 std::optional<std::string> ReadLine(const std::string& path) {
   std::ifstream in(path);
@@ -29,6 +34,19 @@ std::optional<std::string> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A file's whole text when it is no longer than `cap` bytes.
+std::optional<std::string> ReadAtMost(const std::string& path, std::size_t cap) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text(cap + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad() || in.gcount() < 0 || static_cast<std::size_t>(in.gcount()) > cap) {
+    return std::nullopt;
+  }
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
 }
 
 }  // namespace
@@ -177,6 +195,13 @@ std::optional<std::string> LinuxPlatform::NativeOsName() {
   if (!release) release = ReadAll(impl_->Path("/usr/lib/os-release"));
   return OsName(release ? PrettyName(*release) : std::nullopt,
                 ReadLine(impl_->Path("/proc/sys/kernel/osrelease")));
+}
+
+std::optional<std::string> LinuxPlatform::DriveDatabaseText() {
+  for (const char* path : kDriveDatabasePaths) {
+    if (auto text = ReadAtMost(impl_->Path(path), kDriveDatabaseMaxBytes)) return text;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::tm> LinuxPlatform::LocalTime() {

@@ -5,11 +5,12 @@
 
 #include "platform/sim/section_codec.h"
 #include "platform/sim/sim_machine.h"
+#include "platform/sim/text.h"
 
 namespace zentrova::platform::sim {
 namespace {
 
-constexpr std::array<std::pair<Section, std::string_view>, 9> kSections{{
+constexpr std::array<std::pair<Section, std::string_view>, 10> kSections{{
     {Section::kClock, "clock"},
     {Section::kOs, "os"},
     {Section::kRegistry, "registry"},
@@ -19,6 +20,7 @@ constexpr std::array<std::pair<Section, std::string_view>, 9> kSections{{
     {Section::kUsb, "usb"},
     {Section::kDevices, "devices"},
     {Section::kPciVendors, "pciVendors"},
+    {Section::kDriveDatabase, "driveDatabase"},
 }};
 
 Section SectionOf(std::string_view name) {
@@ -57,6 +59,8 @@ Json WriteSection(const Sections& s, Section section) {
     }
     case Section::kPciVendors:
       return WritePciVendors(s.pciVendors);
+    case Section::kDriveDatabase:
+      return s.driveDatabase ? Json(Latin1ToUtf8(*s.driveDatabase)) : Json(nullptr);
   }
   return nullptr;
 }
@@ -83,6 +87,8 @@ bool Given(const Sections& s, Section section) {
       return !s.devices.empty();
     case Section::kPciVendors:
       return !s.pciVendors.empty();
+    case Section::kDriveDatabase:
+      return s.driveDatabase.has_value();
   }
   return false;
 }
@@ -100,7 +106,7 @@ Machine MachineReader::ReadMachine(const Json& root) const {
   const std::string path = "$";
   reader_.Object(root, path,
                  {"format", "clock", "os", "registry", "drives", "physicalDrives", "interfaces",
-                  "usb", "devices", "pciVendors", "events"});
+                  "usb", "devices", "pciVendors", "driveDatabase", "events"});
   if (const Json* format = JsonReader::Member(root, "format")) {
     const std::string formatPath = PathKey(path, "format");
     if (reader_.Utf8(*format, formatPath) != kFormat) {
@@ -124,7 +130,7 @@ Machine MachineReader::ReadMachine(const Json& root) const {
 SectionsPatch MachineReader::ReadSections(const Json& object, const std::string& path) const {
   reader_.Object(object, path,
                  {"clock", "os", "registry", "drives", "physicalDrives", "interfaces", "usb",
-                  "devices", "pciVendors"});
+                  "devices", "pciVendors", "driveDatabase"});
   SectionsPatch patch;
   Sections& into = patch.values;
   // A section given as null takes its default, like an absent one.
@@ -160,6 +166,9 @@ SectionsPatch MachineReader::ReadSections(const Json& object, const std::string&
         break;
       case Section::kPciVendors:
         into.pciVendors = ReadPciVendors(value, at);
+        break;
+      case Section::kDriveDatabase:
+        into.driveDatabase = ReadDriveDatabase(value, at);
         break;
     }
   }
@@ -222,6 +231,9 @@ void ApplyPatch(const SectionsPatch& patch, Sections& into) {
         break;
       case Section::kPciVendors:
         into.pciVendors = from.pciVendors;
+        break;
+      case Section::kDriveDatabase:
+        into.driveDatabase = from.driveDatabase;
         break;
     }
   }

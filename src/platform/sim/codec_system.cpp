@@ -217,6 +217,16 @@ std::map<std::uint16_t, std::string> MachineReader::ReadPciVendors(const Json& v
   return vendors;
 }
 
+// The drive database's text, at most as long as a backend reads one.
+std::string MachineReader::ReadDriveDatabase(const Json& value, const std::string& path) const {
+  std::string text = reader_.Text(value, path);
+  if (text.size() > kDriveDatabaseMaxBytes) {
+    reader_.Fail(
+        path, "a drive database is at most " + std::to_string(kDriveDatabaseMaxBytes) + " bytes");
+  }
+  return text;
+}
+
 Json WritePciVendors(const std::map<std::uint16_t, std::string>& vendors) {
   Json out = Json::object();
   for (const auto& [id, name] : vendors) {

@@ -262,6 +262,8 @@ struct Sections {
   std::map<std::string, Device> devices;
   // The PCI ID database's vendor names, by vendor ID.
   std::map<std::uint16_t, std::string> pciVendors;
+  // The text of the drive database (drivedb.h); absent: the machine has none.
+  std::optional<std::string> driveDatabase;
   bool operator==(const Sections&) const = default;
 };
 
@@ -275,7 +277,8 @@ enum class Section {
   kInterfaces,
   kUsb,
   kDevices,
-  kPciVendors
+  kPciVendors,
+  kDriveDatabase
 };
 
 // The content of a `set`: the sections it names, in its order, and their

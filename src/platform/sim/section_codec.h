@@ -72,6 +72,7 @@ class MachineReader {
   // codec_system.cpp
   std::map<std::uint16_t, std::string> ReadPciVendors(const Json& value,
                                                       const std::string& path) const;
+  std::string ReadDriveDatabase(const Json& value, const std::string& path) const;
   Answer ReadAnswer(const Json& rule, const std::string& path, CommandKind kind) const;
   FailureReason ReadReason(const Json& value, const std::string& path) const;
   // codec_events.cpp

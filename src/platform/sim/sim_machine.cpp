@@ -486,6 +486,11 @@ std::optional<std::string> SimMachine::PciVendorName(std::uint16_t vendorId) {
   return it->second;
 }
 
+std::optional<std::string> SimMachine::DriveDatabaseText() {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->machine.driveDatabase;
+}
+
 std::optional<std::string> SimMachine::FileSystemName(const std::string& root) {
   std::lock_guard lock(impl_->mutex);
   const Drive* d = impl_->DriveOfRoot(root);

@@ -133,6 +133,7 @@ class SimMachine final : public Platform {
                                             const std::string& value) override;
   std::optional<std::string> NativeOsName() override;
   std::optional<std::string> PciVendorName(std::uint16_t vendorId) override;
+  std::optional<std::string> DriveDatabaseText() override;
   std::optional<std::tm> LocalTime() override;
 
  private:

@@ -1,5 +1,6 @@
 // The emulated Windows: the NVMe driver's protocol-specific query, the PCI
-// functions' link properties and the pci.ids file beside the program.
+// functions' link properties and the files beside the program (pci.ids,
+// drivedb.h).
 
 #include <algorithm>
 #include <array>
@@ -129,6 +130,19 @@ WinHandle EmulatedWindows::OpenPciIds() {
   object.kind = Object::Kind::kDataFile;
   object.path = kPciIdsPath;
   object.body = PciIdsText(vendors);
+  return Add(std::move(object));
+}
+
+WinHandle EmulatedWindows::OpenDriveDatabase() {
+  std::optional<std::string> text = machine_.DriveDatabaseText();
+  if (!text) {
+    Fail(error::kFileNotFound);
+    return kInvalidWinHandle;
+  }
+  Object object;
+  object.kind = Object::Kind::kDataFile;
+  object.path = kDriveDatabasePath;
+  object.body = std::move(*text);
   return Add(std::move(object));
 }
 

@@ -144,6 +144,7 @@ WinHandle EmulatedWindows::CreateFileA(const std::string& path, std::uint32_t de
   }
   const std::optional<Access> access = AccessOf(desiredAccess);
   if (access && EqualsFoldedAscii(path, kPciIdsPath)) return OpenPciIds();
+  if (access && EqualsFoldedAscii(path, kDriveDatabasePath)) return OpenDriveDatabase();
   if (!access || creationDisposition != kOpenExisting) {
     Fail(error::kInvalidParameter);
     return kInvalidWinHandle;

@@ -61,9 +61,10 @@ class EmulatedWindows final : public Win32Api {
   bool DeviceIoControlWithin(WinHandle handle, std::uint32_t code, std::span<const std::uint8_t> in,
                              std::span<std::uint8_t> out, std::uint32_t* bytesReturned,
                              std::uint32_t timeoutMs) override;
-  // The one file of the emulation besides the devices: the pci.ids beside
-  // the program (kProgramPath), holding the machine's PCI vendor names;
-  // there is none when the machine names no vendor.
+  // The files of the emulation besides the devices, beside the program
+  // (kProgramPath): the pci.ids holding the machine's PCI vendor names
+  // (none when the machine names no vendor) and the machine's drive
+  // database, drivedb.h (none when the machine has none).
   bool ReadFile(WinHandle handle, std::span<std::uint8_t> buffer,
                 std::uint32_t* bytesRead) override;
   std::uint32_t GetModuleFileNameA(std::span<char> path) override;
@@ -129,7 +130,7 @@ class EmulatedWindows final : public Win32Api {
   // One open object of the emulation.
   struct Object {
     // kInternet is a WinINet session; kDataFile a file the emulation serves
-    // itself (the pci.ids beside the program).
+    // itself (the pci.ids or drivedb.h beside the program).
     enum class Kind {
       kFile,
       kDevInfoSet,
@@ -156,9 +157,10 @@ class EmulatedWindows final : public Win32Api {
   // The time-outs set on the last request handle opened.
   std::optional<HttpTimeouts> LastRequestTimeouts() const;
 
-  // The program's path GetModuleFileNameA gives, and the pci.ids beside it.
+  // The program's path GetModuleFileNameA gives, and the files beside it.
   static constexpr const char* kProgramPath = "C:\\Program Files\\Zentrova\\zentrova.exe";
   static constexpr const char* kPciIdsPath = "C:\\Program Files\\Zentrova\\pci.ids";
+  static constexpr const char* kDriveDatabasePath = "C:\\Program Files\\Zentrova\\drivedb.h";
 
  private:
   bool Fail(std::uint32_t error);
@@ -172,6 +174,7 @@ class EmulatedWindows final : public Win32Api {
   std::optional<PcieLink> LinkOfController(const std::string& controllerId);
   std::optional<PcieLink> DriveLink(const DeviceNumber& number);
   WinHandle OpenPciIds();
+  WinHandle OpenDriveDatabase();
   bool Unknown(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
   bool PassThrough(Handle inner, std::uint32_t code, std::span<const std::uint8_t> in,
                    std::span<std::uint8_t> out, std::uint32_t* bytesReturned);

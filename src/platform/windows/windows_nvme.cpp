@@ -1,6 +1,7 @@
 // NVMe on Windows: admin commands as the protocol-specific storage query,
 // the controller's PCI Express link from its device properties, and the
-// PCI vendor names of the pci.ids file shipped beside the program.
+// PCI vendor names of the pci.ids file shipped beside the program
+// (shipped_files.cpp).
 
 #include <algorithm>
 
@@ -18,10 +19,8 @@ namespace {
 
 constexpr std::string_view kPciPrefix = "PCI\\";
 constexpr std::string_view kPciIdsName = "pci.ids";
-constexpr std::size_t kModulePathRoom = 32768;  // the longest path Windows has
 // A larger file is not a PCI ID database (Debian's is about 1.5 MB).
 constexpr std::size_t kPciIdsCap = 16 * 1024 * 1024;
-constexpr std::size_t kReadChunk = 64 * 1024;
 // The link status register's speed codes: 1 is 2.5 GT/s (Gen 1) up to 6,
 // 64 GT/s (Gen 6); the code is the generation.
 constexpr std::uint32_t kLastLinkSpeedCode = 6;
@@ -102,36 +101,12 @@ std::optional<PcieLink> WindowsPlatform::ControllerLink(Handle h) {
   return PcieLink{*speed, *width};
 }
 
-// The pci.ids beside the program; no vendors when there is none.
-std::map<std::uint16_t, std::string> WindowsPlatform::ReadShippedPciIds() {
-  std::vector<char> module(kModulePathRoom, '\0');
-  const std::uint32_t n = api_.GetModuleFileNameA(module);
-  if (n == 0 || n >= module.size()) return {};
-  const std::string program(module.data(), n);
-  const std::size_t folder = program.find_last_of("\\/");
-  if (folder == std::string::npos) return {};
-  const std::string path = program.substr(0, folder + 1) + std::string(kPciIdsName);
-  const WinHandle file =
-      api_.CreateFileA(path, kGenericRead, kFileShareRead, kOpenExisting, kFileAttributeNormal);
-  if (file == kInvalidWinHandle) return {};
-  std::string text;
-  std::vector<std::uint8_t> chunk(kReadChunk);
-  std::uint32_t read = 0;
-  bool whole = false;
-  while (text.size() <= kPciIdsCap && api_.ReadFile(file, chunk, &read)) {
-    if (read == 0) {
-      whole = true;
-      break;
-    }
-    text.append(chunk.begin(), chunk.begin() + std::min<std::size_t>(read, chunk.size()));
-  }
-  api_.CloseHandle(file);
-  return whole ? ReadPciVendors(text) : std::map<std::uint16_t, std::string>{};
-}
-
 std::optional<std::string> WindowsPlatform::PciVendorName(std::uint16_t vendorId) {
   std::lock_guard lock(pciMutex_);
-  if (!pciVendors_) pciVendors_ = ReadShippedPciIds();
+  if (!pciVendors_) {
+    const auto text = ReadShippedFile(kPciIdsName, kPciIdsCap);
+    pciVendors_ = text ? ReadPciVendors(*text) : std::map<std::uint16_t, std::string>{};
+  }
   const auto it = pciVendors_->find(vendorId);
   if (it == pciVendors_->end()) return std::nullopt;
   return it->second;

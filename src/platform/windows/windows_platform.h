@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -75,6 +76,7 @@ class WindowsPlatform final : public Platform {
                                             const std::string& value) override;
   std::optional<std::tm> LocalTime() override;
   std::optional<std::string> PciVendorName(std::uint16_t vendorId) override;
+  std::optional<std::string> DriveDatabaseText() override;
 
  private:
   // One request whose answer is a fixed-size structure; nothing when it
@@ -90,7 +92,9 @@ class WindowsPlatform final : public Platform {
   std::optional<OsVersion> Version(std::size_t size);
   std::optional<std::string> DiskInstanceOf(const DeviceNumber& number);
   std::optional<std::uint32_t> LinkProperty(DevInst devInst, const DevPropKey& key);
-  std::map<std::uint16_t, std::string> ReadShippedPciIds();
+  // The whole text of a file shipped beside the program; nothing when
+  // there is none, or it is longer than `cap` bytes.
+  std::optional<std::string> ReadShippedFile(std::string_view name, std::size_t cap);
 
   std::unique_ptr<Win32Api> owned_;
   Win32Api& api_;
