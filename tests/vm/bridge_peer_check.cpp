@@ -36,7 +36,8 @@ std::uint64_t Count(const json& value) {
 // What smartctl said when it could not read everything: its messages.
 std::string Messages(const json& smartctl) {
   std::string text;
-  for (const json& m : smartctl["smartctl"].value("messages", json::array())) {
+  const json messages = smartctl["smartctl"].value("messages", json::array());
+  for (const json& m : messages) {
     text += m.value("string", "") + "\n";
   }
   return text;
@@ -73,13 +74,15 @@ constexpr NvmeFigure kNvmeHealth[] = {
 class BridgePeers : public GuestTest {
  protected:
   json ZentrovaNvme(const json& serial) const {
-    for (const auto& [letter, drive] : guest_.value("nvme", json::object()).items()) {
+    const json drives = guest_.value("nvme", json::object());
+    for (const auto& [letter, drive] : drives.items()) {
       if (drive["serial"] == serial) return drive;
     }
     return nullptr;
   }
   json ZentrovaBridgedSata(const json& serial, std::string& letter) const {
-    for (const auto& [at, disk] : guest_.value("bridgedSata", json::object()).items()) {
+    const json disks = guest_.value("bridgedSata", json::object());
+    for (const auto& [at, disk] : disks.items()) {
       if (disk["serial"] == serial) {
         letter = at;
         return disk;
@@ -95,7 +98,8 @@ json MachineParams(const json& serial) {
     std::ifstream in(file);
     const json machine = json::parse(in, nullptr, false);
     if (!machine.is_object()) continue;
-    for (const auto& [name, device] : machine.value("devices", json::object()).items()) {
+    const json devices = machine.value("devices", json::object());
+    for (const auto& [name, device] : devices.items()) {
       const json params = device.value("params", json::object());
       if (params.value("serial", "") == serial) return params;
     }
@@ -116,7 +120,8 @@ TEST_F(BridgePeers, EveryBridgeGadgetWasReadByItsReferenceTool) {
     std::ifstream in(file);
     const json machine = json::parse(in, nullptr, false);
     ASSERT_TRUE(machine.is_object()) << file;
-    for (const auto& [name, device] : machine.value("devices", json::object()).items()) {
+    const json devices = machine.value("devices", json::object());
+    for (const auto& [name, device] : devices.items()) {
       for (const auto& [responder, type] : kBridgeTypes) {
         if (device.value("responder", "") != responder) continue;
         EXPECT_FALSE(PeerNames(std::string("smartctl-") + type + "-sd").empty())
