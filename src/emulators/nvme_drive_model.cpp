@@ -9,7 +9,10 @@ namespace {
 
 constexpr std::size_t kIdentifyBytes = 4096;
 constexpr std::size_t kHealthBytes = 512;
+constexpr std::size_t kErrorEntryBytes = 64;
+constexpr std::uint8_t kErrorEntries = 64;
 constexpr std::uint32_t kKelvinOffset = 273;
+constexpr std::uint32_t kOnlyNamespace = 1;
 
 // Identify Controller and Identify Namespace offsets.
 constexpr std::size_t kVendorId = 0;
@@ -17,6 +20,8 @@ constexpr std::size_t kSubsystemVendorId = 2;
 constexpr std::size_t kSerial = 4;
 constexpr std::size_t kModel = 24;
 constexpr std::size_t kFirmware = 64;
+constexpr std::size_t kErrorEntriesLess1 = 262;  // ELPE, zero based
+constexpr std::size_t kNamespaceCount = 516;     // NN
 constexpr std::size_t kNamespaceSize = 0;
 constexpr std::size_t kNamespaceCapacity = 8;
 constexpr std::size_t kNamespaceUse = 16;
@@ -61,7 +66,8 @@ NvmeDriveModel::NvmeDriveModel(Params& p)
       mediaErrors_(p.Number("mediaErrors", 0, 0xFFFFFFFF)),
       criticalWarning_(p.Number("criticalWarning", 0, 0xFF)),
       namespaceBlocks_(p.Number("namespaceBlocks", 1000215216, 0xFFFFFFFF)),
-      blockShift_(p.Number("blockShift", 9, 16)) {}
+      blockShift_(p.Number("blockShift", 9, 16)),
+      failing_(p.Choice("failing", "nothing", {"nothing", "identify-namespace", "health-log"})) {}
 
 Bytes NvmeDriveModel::IdentifyController() const {
   Bytes data(kIdentifyBytes, 0);
@@ -70,6 +76,8 @@ Bytes NvmeDriveModel::IdentifyController() const {
   PutPadded(data, kSerial, serial_, 20);
   PutPadded(data, kModel, model_, 40);
   PutPadded(data, kFirmware, firmware_, 8);
+  data[kErrorEntriesLess1] = kErrorEntries - 1;
+  platform::WriteLe32(data, kNamespaceCount, kOnlyNamespace);
   return data;
 }
 
@@ -99,22 +107,64 @@ Bytes NvmeDriveModel::HealthLog() const {
   return data;
 }
 
-Answer NvmeDriveModel::Admin(std::span<const std::uint8_t> entry) const {
+namespace {
+
+NvmeDriveModel::Outcome Failed(std::uint16_t status) {
+  NvmeDriveModel::Outcome outcome;
+  outcome.completion.status = status;
+  return outcome;
+}
+
+// The first `bytes` bytes of a log (the log as it is when more is asked).
+NvmeDriveModel::Outcome LogData(Bytes log, std::uint64_t bytes) {
+  if (bytes < log.size()) log.resize(static_cast<std::size_t>(bytes));
+  return NvmeDriveModel::Outcome{.completion = {}, .data = std::move(log)};
+}
+
+std::uint32_t Cdw(std::span<const std::uint8_t> entry, std::size_t index) {
+  return platform::ReadLe32(entry, platform::sqe::kCdw10 + 4 * index);
+}
+
+}  // namespace
+
+NvmeDriveModel::Outcome NvmeDriveModel::Identify(std::uint32_t nsid, std::uint32_t cdw10) const {
+  const std::uint32_t cns = cdw10 & 0xFF;
+  if (cns == platform::kCnsController) return {.completion = {}, .data = IdentifyController()};
+  if (cns != platform::kCnsNamespace) return Failed(platform::kNvmeStatusInvalidField);
+  // Without namespace management the broadcast namespace is no namespace.
+  if (nsid != kOnlyNamespace) return Failed(platform::kNvmeStatusInvalidNamespace);
+  if (failing_ == "identify-namespace") return Failed(platform::kNvmeStatusInternalError);
+  return {.completion = {}, .data = IdentifyNamespace()};
+}
+
+NvmeDriveModel::Outcome NvmeDriveModel::LogPage(std::span<const std::uint8_t> entry) const {
+  const std::uint32_t logId = Cdw(entry, 0) & 0xFF;
+  const std::uint64_t bytes = platform::LogPageBytes(Cdw(entry, 0), Cdw(entry, 1));
+  // No log page offsets (CDW12, CDW13).
+  if (Cdw(entry, 2) != 0 || Cdw(entry, 3) != 0) return Failed(platform::kNvmeStatusInvalidField);
+  if (logId == platform::kLogErrorInformation) {
+    return LogData(Bytes(kErrorEntries * kErrorEntryBytes, 0), bytes);  // no error recorded
+  }
+  if (logId == platform::kLogHealth) {
+    if (failing_ == "health-log") return Failed(platform::kNvmeStatusInternalError);
+    return LogData(HealthLog(), bytes);
+  }
+  return Failed(platform::kNvmeStatusInvalidLogPage);
+}
+
+NvmeDriveModel::Outcome NvmeDriveModel::Execute(std::span<const std::uint8_t> entry) const {
   const std::uint8_t opcode = entry[platform::sqe::kOpcode];
-  const std::uint32_t cdw10 = platform::ReadLe32(entry, platform::sqe::kCdw10);
-  const std::uint32_t selector = cdw10 & 0xFF;
-  if (opcode == platform::kNvmeOpIdentify && selector == platform::kCnsController) {
-    return Data(IdentifyController());
+  if (opcode == platform::kNvmeOpIdentify) {
+    return Identify(platform::ReadLe32(entry, platform::sqe::kNsid), Cdw(entry, 0));
   }
-  if (opcode == platform::kNvmeOpIdentify && selector == platform::kCnsNamespace) {
-    return Data(IdentifyNamespace());
-  }
-  if (opcode == platform::kNvmeOpGetLogPage && selector == platform::kLogHealth) {
-    return Data(HealthLog());
-  }
-  Answer error;
-  error.kind = Answer::Kind::kAborted;
-  return error;
+  if (opcode == platform::kNvmeOpGetLogPage) return LogPage(entry);
+  return Failed(platform::kNvmeStatusInvalidOpcode);
+}
+
+Answer NvmeDriveModel::Admin(std::span<const std::uint8_t> entry) const {
+  Outcome outcome = Execute(entry);
+  if (outcome.completion.status != 0) return Answer{.kind = Answer::Kind::kAborted};
+  return Data(std::move(outcome.data));
 }
 
 }  // namespace zentrova::emulators

@@ -1,6 +1,9 @@
 #pragma once
-// A simulated NVMe drive: answers Identify Controller, Identify Namespace
-// and the SMART / Health log from its parameters. The "nvme-ssd" responder
+// A simulated NVMe drive with one namespace: answers Identify Controller,
+// Identify Namespace 1, the Error Information log (no errors) and the
+// SMART / Health log from its parameters, and every other admin command
+// with the error status a drive gives. It announces no optional admin
+// command (no self-test) and no log page offsets. The "nvme-ssd" responder
 // serves it on PCI Express; the USB bridge emulators serve it behind their
 // vendor pass-through.
 //
@@ -8,12 +11,14 @@
 // temperatureCelsius, availableSpare, spareThreshold, percentageUsed,
 // dataUnitsRead, dataUnitsWritten, powerCycles, powerOnHours,
 // unsafeShutdowns, mediaErrors, criticalWarning, namespaceBlocks,
-// blockShift (9: 512-byte blocks).
+// blockShift (9: 512-byte blocks), failing ("nothing", or the command the
+// drive fails with Internal Error: "identify-namespace", "health-log").
 
 #include <optional>
 #include <span>
 
 #include "emulators/emulator_support.h"
+#include "platform/nvme_admin.h"
 
 namespace zentrova::emulators {
 
@@ -22,8 +27,17 @@ class NvmeDriveModel {
   // Reads its parameters; the caller calls p.Finish().
   explicit NvmeDriveModel(Params& p);
 
-  // The answer to one admin command given as its submission queue entry:
-  // data for the three commands it knows, an error status for any other.
+  // One admin command's completion and its data-in bytes (as many as the
+  // command asks for; none when it failed).
+  struct Outcome {
+    platform::NvmeCompletion completion;
+    Bytes data;
+  };
+
+  // The outcome of one admin command given as its submission queue entry.
+  Outcome Execute(std::span<const std::uint8_t> entry) const;
+
+  // The same as an answer: the data, or an error status.
   Answer Admin(std::span<const std::uint8_t> entry) const;
 
   Bytes IdentifyController() const;
@@ -31,6 +45,9 @@ class NvmeDriveModel {
   Bytes HealthLog() const;
 
  private:
+  Outcome Identify(std::uint32_t nsid, std::uint32_t cdw10) const;
+  Outcome LogPage(std::span<const std::uint8_t> entry) const;
+
   std::string model_;
   std::string serial_;
   std::string firmware_;
@@ -48,6 +65,7 @@ class NvmeDriveModel {
   std::uint32_t criticalWarning_;
   std::uint32_t namespaceBlocks_;
   std::uint32_t blockShift_;
+  std::string failing_;
 };
 
 }  // namespace zentrova::emulators

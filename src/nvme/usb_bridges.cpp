@@ -43,27 +43,54 @@ bool SendVendor(core::Transport& transport, const Cdb& bytes, core::Direction di
   return true;
 }
 
-bool SendJmicron(core::Transport& transport, const platform::NvmeAdminCommand& command,
-                 std::span<std::uint8_t> data) {
+Cdb JmicronPhase(cdb::JmicronProtocol protocol, std::size_t length) {
+  const auto bytes = cdb::JmicronCdb(protocol, static_cast<std::uint32_t>(length));
+  return Cdb(bytes.begin(), bytes.end());
+}
+
+// Reads the response block of a JMicron pass-through: true when it carries
+// the signature and the drive's completion reports success.
+bool JmicronSucceeded(core::Transport& transport) {
   std::vector<std::uint8_t> block(cdb::kJmicronBlockBytes, 0);
-  platform::WriteLe32(block, 0, cdb::kJmicronSignature);
+  if (!SendVendor(transport, JmicronPhase(cdb::JmicronProtocol::kResponse, block.size()),
+                  core::Direction::kIn, {}, block)) {
+    return false;
+  }
+  if (platform::ReadLe32(block, cdb::kJmicronSignatureAt) != cdb::kJmicronSignature) return false;
+  return platform::ReadCompletionEntry(std::span(block).subspan(cdb::kJmicronCompletionAt))
+             .status == 0;
+}
+
+std::vector<std::uint8_t> JmicronCommandBlock(const platform::NvmeAdminCommand& command) {
+  std::vector<std::uint8_t> block(cdb::kJmicronBlockBytes, 0);
+  platform::WriteLe32(block, cdb::kJmicronSignatureAt, cdb::kJmicronSignature);
   // The bridge addresses the drive's only namespace.
   const auto entry = platform::SubmissionEntry(command, command.handleNamespace ? 1 : command.nsid);
   std::copy(entry.begin(), entry.end(), block.begin() + cdb::kJmicronEntryAt);
-  const auto withLength = [](std::uint8_t phase, std::size_t length) {
-    Cdb bytes(cdb::kJmicronCdbLength, 0);
-    bytes[0] = cdb::kJmicronOpcode;
-    bytes[1] = phase;
-    bytes[cdb::kJmicronLengthHigh] = static_cast<std::uint8_t>(length >> 8);
-    bytes[cdb::kJmicronLengthLow] = static_cast<std::uint8_t>(length);
-    return bytes;
-  };
-  if (!SendVendor(transport, withLength(cdb::kJmicronSendCommand, block.size()),
-                  core::Direction::kOut, block, {})) {
+  return block;
+}
+
+// The command block out, the data in (or no data phase), then the response
+// block in: the command passed only when the drive completed it with
+// success. The data of a failed command is cleared, never handed on.
+bool SendJmicron(core::Transport& transport, const platform::NvmeAdminCommand& command,
+                 std::span<std::uint8_t> data) {
+  using Protocol = cdb::JmicronProtocol;
+  if (data.size() > cdb::kJmicronMaxLength) return false;
+  const auto block = JmicronCommandBlock(command);
+  if (!SendVendor(transport, JmicronPhase(Protocol::kCommand, block.size()), core::Direction::kOut,
+                  block, {})) {
     return false;
   }
-  return SendVendor(transport, withLength(cdb::kJmicronDataIn, data.size()), core::Direction::kIn,
-                    {}, data);
+  const bool sent = data.empty()
+                        ? SendVendor(transport, JmicronPhase(Protocol::kNonData, 0),
+                                     core::Direction::kNone, {}, {})
+                        : SendVendor(transport, JmicronPhase(Protocol::kDataIn, data.size()),
+                                     core::Direction::kIn, {}, data);
+  if (!sent) return false;
+  if (JmicronSucceeded(transport)) return true;
+  std::fill(data.begin(), data.end(), std::uint8_t{0});
+  return false;
 }
 
 bool PassesAsIs(const platform::NvmeAdminCommand& command) {

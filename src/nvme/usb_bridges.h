@@ -3,11 +3,16 @@
 // NVMe drive in a USB enclosure. Each wraps an admin command in vendor SCSI
 // commands sent on the drive's volume handle.
 //
-// JMicron JMS58x (USB 152D:0583, 0586, 0581): two 12-byte commands per admin command.
+// JMicron JMS58x (USB 152D:0583, 0586, 0581): three 12-byte commands per
+// admin command, each with its transfer length in bytes 3 to 5 (24 bits,
+// high byte first):
 //   A1 80 .. : data-out of a 512-byte block: the signature "NVME" at 0,
 //              the 64-byte submission queue entry at 8;
-//   A1 82 .. : data-in of the command's data.
-//   Bytes 3 and 4 of the CDB hold the transfer length (big endian).
+//   A1 82 .. : data-in of the command's data (A1 81: a command without data);
+//   A1 8F .. : data-in of the 512-byte response block: "NVME" at 0, the
+//              completion queue entry at 8. Only a block with the signature
+//              and a success status lets the command pass: a bridge moves
+//              its data phase even for a command the drive failed.
 // ASMedia ASM236x (USB 174C:2362, 2364): one 16-byte data-in command,
 //   E6 <opcode> 00 <CDW10 bits 7:0> 00 00 <CDW10 bits 31:24> <bits 23:16> 0..;
 //   only Identify and Get Log Page pass.

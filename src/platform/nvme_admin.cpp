@@ -15,4 +15,18 @@ std::array<std::uint8_t, kSubmissionEntryBytes> SubmissionEntry(const NvmeAdminC
   return entry;
 }
 
+std::array<std::uint8_t, kCompletionEntryBytes> CompletionEntry(const NvmeCompletion& completion) {
+  std::array<std::uint8_t, kCompletionEntryBytes> entry{};
+  WriteLe32(entry, cqe::kResult, completion.result);
+  WriteLe32(entry, cqe::kStatusDword,
+            (std::uint32_t{completion.status} << cqe::kStatusShift) | cqe::kPhaseTag);
+  return entry;
+}
+
+NvmeCompletion ReadCompletionEntry(std::span<const std::uint8_t> entry) {
+  return NvmeCompletion{.result = ReadLe32(entry, cqe::kResult),
+                        .status = static_cast<std::uint16_t>(ReadLe32(entry, cqe::kStatusDword) >>
+                                                             cqe::kStatusShift)};
+}
+
 }  // namespace zentrova::platform

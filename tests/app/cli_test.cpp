@@ -203,6 +203,61 @@ TEST(CommandLineTest, DemoMachineShowsEveryControllerFamily) {
   EXPECT_EQ(table["82"][10], "DM8261");
 }
 
+// The NVMe drive in the JMicron enclosure: each admin command is the
+// command block out, the data in and the response block in, with the
+// bridge's 24-bit lengths.
+TEST(CommandLineTest, JmicronEnclosureSendsEachAdminCommandInThreePhases) {
+  testing::ScratchDir scratch;
+  const Result r = RunCli({"--machine", kDemo, "--json"}, scratch.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json out = json::parse(r.out);
+  std::vector<std::string> sent;
+  for (const json& c : out["commands"]) {
+    if (c["drive"] != "W" || c["kind"] != "scsi") continue;
+    const std::string cdb = c["cdb"];
+    if (cdb.rfind("A1 8", 0) != 0) continue;
+    sent.push_back(cdb + " " + c["direction"].get<std::string>() + " " +
+                   std::to_string(c["transfer"].get<int>()));
+  }
+  const std::string block = "A1 80 00 00 02 00 00 00 00 00 00 00 out 512";
+  const std::string response = "A1 8F 00 00 02 00 00 00 00 00 00 00 in 512";
+  EXPECT_EQ(sent, (std::vector<std::string>{
+                      block, "A1 82 00 00 10 00 00 00 00 00 00 00 in 4096", response,  // controller
+                      block, "A1 82 00 00 10 00 00 00 00 00 00 00 in 4096", response,  // namespace
+                      block, "A1 82 00 00 02 00 00 00 00 00 00 00 in 512", response,   // health log
+                  }));
+}
+
+// A drive behind a JMicron bridge that fails its health log: the bridge
+// moves zeros and reports the failure in the response block. No health
+// figure may come from those zeros: not in the row, not under "nvme", not
+// in the report.
+TEST(CommandLineTest, AHealthLogTheBridgedDriveFailsGivesNoFigures) {
+  testing::ScratchDir scratch;
+  json machine = json::parse(std::ifstream(kDemo));
+  machine["devices"]["jmicron-enclosure"]["params"]["failing"] = "health-log";
+  const std::string file = scratch.File("failing.json");
+  std::ofstream(file) << machine.dump();
+
+  const Result r = RunCli({"--machine", file, "--json"}, scratch.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json out = json::parse(r.out);
+  const json& drive = out["nvme"]["W"];
+  EXPECT_EQ(drive["serial"], "50026B7784A1B2C3");
+  EXPECT_TRUE(drive["health"].is_null()) << drive.dump();
+  const json& row = out["table"][std::to_string(static_cast<int>('W'))];
+  EXPECT_EQ(row[35], "S5Z42105");
+  for (int field : {30, 31, 32, 37, 38}) EXPECT_EQ(row[field], "") << field;
+
+  const Result text = RunCli({"--machine", file, "--offline"}, scratch.path());
+  ASSERT_EQ(text.code, 0) << text.err;
+  const std::size_t report = text.out.find("Device SN       : 50026B7784A1B2C3");
+  ASSERT_NE(report, std::string::npos) << text.out;
+  const std::string section = text.out.substr(report, text.out.find("====", report) - report);
+  EXPECT_NE(section.find("the drive did not give its health log"), std::string::npos) << section;
+  EXPECT_EQ(section.find("Power on hours"), std::string::npos) << section;
+}
+
 TEST(CommandLineTest, TraceAndDebugLog) {
   testing::ScratchDir scratch;
   // A relative name lies in the program's directory, like the log file.

@@ -104,9 +104,10 @@ std::size_t BridgeCommands(const platform::sim::SimMachine& machine, char letter
 }
 
 // An enclosure whose bridge answers nothing, fails, or answers garbage costs
-// at most two vendor commands, gives no NVMe report, and leaves the other
-// drives as they were.
-TEST(NvmeReportTest, ABridgeThatAnswersBadlyCostsAtMostTwoCommands) {
+// little (three vendor commands through the JMicron bridge, which are one
+// admin command: command block, data, response block), gives no NVMe
+// report, and leaves the other drives as they were.
+TEST(NvmeReportTest, ABridgeThatAnswersBadlyCostsLittle) {
   const nlohmann::ordered_json devices[] = {
       nlohmann::ordered_json::object(),                      // check condition
       {{"scsiDefault", "fail"}},                             // the request fails
@@ -122,7 +123,8 @@ TEST(NvmeReportTest, ABridgeThatAnswersBadlyCostsAtMostTwoCommands) {
     h.GoOffline();
     h.Start();
     for (char letter : {'U', 'V', 'W'}) {
-      EXPECT_LE(BridgeCommands(*h.machine, letter), 2u) << device.dump() << " " << letter;
+      EXPECT_LE(BridgeCommands(*h.machine, letter), letter == 'W' ? 3u : 2u)
+          << device.dump() << " " << letter;
       EXPECT_FALSE(h.state.nvme.drives.contains(core::DriveTable::IndexOf(letter)))
           << device.dump() << " " << letter;
     }
