@@ -9,7 +9,7 @@ bool AtaCommands::Send(std::uint16_t flags, const TaskFile& taskFile, std::strin
     state_.commandLog.Heading(heading, letter_);
     state_.commandLog.Write(state_.logFile);
   }
-  const bool ok = transport_.SendAta();
+  const bool ok = Deliver();
   if (ok && dumping()) {
     state_.commandLog.Empty();
     state_.commandLog.Dump(Sector());
@@ -23,12 +23,17 @@ bool AtaCommands::SendAppending(std::uint16_t flags, const TaskFile& taskFile,
   transport_.ata().SetFlags(flags);
   transport_.ata().SetTaskFile(taskFile);
   if (dumping()) state_.commandLog.Heading(heading, letter_);
-  const bool ok = transport_.SendAta();
+  const bool ok = Deliver();
   if (dumping()) {
     state_.commandLog.Dump(Sector());
     state_.commandLog.Append("\r\n");
   }
   return ok;
+}
+
+bool AtaCommands::Deliver() {
+  return transport_.SendAta() &&
+         !platform::ata_block::StatusReportsFailure(transport_.ata().status());
 }
 
 void AtaCommands::WriteLog() {

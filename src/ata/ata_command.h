@@ -3,6 +3,11 @@
 // log file before the command is sent and, when the command succeeded, the
 // 512 bytes of the data buffer after it (for a data-out command, the
 // payload that was sent). Dumps follow the ATA category switch.
+//
+// A command succeeded when the request did and the status the device
+// returned in the task file shows neither an error (ERR: an aborted
+// command, status 51h with ABRT) nor a device fault: a device that aborts
+// a command leaves the buffer as it was, and that is no answer.
 
 #include <array>
 #include <cstdint>
@@ -43,6 +48,9 @@ class AtaCommands {
   void WriteLog();
 
  private:
+  // Sends the request; true when the device completed the command.
+  bool Deliver();
+
   core::CoreState& state_;
   core::Transport& transport_;
   char letter_;

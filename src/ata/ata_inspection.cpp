@@ -4,6 +4,7 @@
 #include "ata/identify_data.h"
 #include "ata/ssd_health.h"
 #include "ata/task_files.h"
+#include "core/row_device.h"
 #include "core/text.h"
 
 namespace zentrova::ata {
@@ -31,11 +32,20 @@ void ReadDiskIdentity(core::Row& row, Bytes identify) {
   row[core::SerialNumber] = core::Trim(row[core::SerialNumber]);
 }
 
+// A CD or DVD drive is an ATAPI device: it aborts IDENTIFY DEVICE, and
+// the packet commands that would name it are not the disk inspection's.
+// The system's device type tells it, or the device class the association
+// read.
+bool IsOpticalDrive(const core::DriveScan& drive, const core::Row& row) {
+  return core::IsOpticalDeviceType(drive.deviceType) || row[core::DeviceClass] == "CDROM";
+}
+
 }  // namespace
 
 void InspectAtaDisk(core::CoreState& state, AtaState& ata, platform::SystemInfo& clock,
                     core::DriveScan& drive) {
   core::Row& row = state.table.current();
+  if (IsOpticalDrive(drive, row)) return;
   row[core::VidText].clear();
   row[core::PidText].clear();
   state.DebugCommandLog(core::Format("ATA/SATA for %c:\r\n", drive.letter));

@@ -5,6 +5,11 @@
 // health readings; any other disk is marked as a hard disk in the row's
 // device facts.
 //
+// A CD or DVD drive (an ATAPI device, which aborts IDENTIFY DEVICE) gets no
+// command and keeps its row as the association left it. A command the
+// device aborts is a failure: an aborted IDENTIFY leaves the row, an
+// aborted READ SMART DATA the health readings, as they were.
+//
 // The caller runs the association (without the serial number step) first.
 // Fields written into the current row: 1 and 2 (emptied; "0000" once
 // IDENTIFY answered), 36 SATA generation, 44 features, 8 (emptied), 35

@@ -1,7 +1,9 @@
 #pragma once
-// ATA commands wrapped in SCSI ATA PASS-THROUGH (16) and sent on the
-// drive's SCSI transport: the way to a SATA disk behind a USB bridge, which
-// does not take the ATA pass-through request. Each command follows the
+// ATA commands wrapped in SCSI ATA PASS-THROUGH (16) (platform/sat_cdb.h)
+// and sent on the drive's SCSI transport: the way to a SATA disk behind a
+// USB bridge, which does not take the ATA pass-through request. The disk's
+// status comes back in sense data (platform/sat_status_return.h). Each
+// command follows the
 // inspection pattern of AtaCommands (heading before, 512-byte dump after
 // when the ATA category is dumped).
 
@@ -32,8 +34,12 @@ class SatCommands {
       : state_(state), transport_(transport), letter_(letter) {}
 
   // Sends a one-sector PIO data-in command (sector count 1, device select
-  // cleared; the other registers as given). True when the request
-  // succeeded with a good SCSI status; the answer is then Sector().
+  // cleared; the other registers as given) with CK_COND. True when the
+  // request succeeded and the disk completed the command: a good SCSI
+  // status, or a check condition that reports no error and whose returned
+  // ATA status shows neither an error nor a fault; the answer is then
+  // Sector(). A command the disk aborted is a failure, whatever the buffer
+  // holds.
   bool ReadSector(const TaskFile& taskFile, std::string_view heading);
 
   std::span<const std::uint8_t> Sector() const {

@@ -46,8 +46,10 @@ void DetectSandForce(core::Row& row, AtaCommands& commands) {
     return;
   }
   commands.transport().Fill(0);
-  commands.SendAppending(ab::kFlagDataIn, kSandForceReadLog, kChipModelHeading);
+  const bool answered =
+      commands.SendAppending(ab::kFlagDataIn, kSandForceReadLog, kChipModelHeading);
   commands.WriteLog();
+  if (!answered) return;
   if (const auto model = SandForceModel(commands.Sector())) {
     row[core::ControllerVendor] = "SandForce";
     row[core::ControllerModel] = *model;
@@ -61,9 +63,9 @@ void DetectMarvell(core::Row& row, AtaCommands& commands) {
     return;
   }
   commands.transport().Fill(0);
-  commands.SendAppending(ab::kFlagDataIn, kMarvellIn, kChipModelHeading);
+  const bool answered = commands.SendAppending(ab::kFlagDataIn, kMarvellIn, kChipModelHeading);
   commands.WriteLog();
-  if (IsMarvell(commands.Sector())) {
+  if (answered && IsMarvell(commands.Sector())) {
     row[core::ControllerVendor] = "Marvell";
     row[core::ControllerModel].clear();
   }

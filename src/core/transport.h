@@ -60,6 +60,9 @@ class AtaRequest {
   void SetTransferLength(std::uint32_t length);
   // Features, sector count, LBA low, LBA mid, LBA high, device, command.
   void SetTaskFile(const std::array<std::uint8_t, 7>& taskFile);
+  // After a command: the device's status, which the backend returns in the
+  // command byte of the current task file.
+  std::uint8_t status() const { return bytes_[platform::ata_block::kCommandByte]; }
 
   std::span<std::uint8_t> bytes() { return bytes_; }
   std::span<const std::uint8_t> bytes() const { return bytes_; }

@@ -1,10 +1,12 @@
 // A USB-to-SATA bridge holding an ATA disk: it carries each ATA
-// PASS-THROUGH (16) command to the disk, which the device's ATA rules
-// describe exactly as for a disk on a SATA port (the task file the bridge
-// was sent, with the command's direction). The command layout is the
-// program's own (platform/sat_cdb.h). A pass-through command of a form the
-// bridge does not take gets a check condition, invalid field in CDB; every
-// other SCSI command goes on to the device's rules.
+// PASS-THROUGH command, the 16-byte (85h) and the 12-byte (A1h) form, to
+// the disk, which the device's ATA rules describe exactly as for a disk on
+// a SATA port (the task file the bridge was sent, with the command's
+// direction). The layout is platform/sat_cdb.h; the disk's registers come
+// back as platform/sat_status_return.h writes them (with CK_COND, or after
+// an error). A pass-through command of a form the bridge does not take
+// gets a check condition, invalid field in CDB; every other SCSI command
+// goes on to the device's rules.
 
 #include "emulators/emulator_support.h"
 #include "platform/sat_cdb.h"
@@ -17,46 +19,61 @@ namespace sat = platform::sat;
 using platform::sim::CarriedAta;
 
 constexpr std::uint32_t kBlockBytes = 512;
-constexpr std::size_t kSectorCountRegister = 1;
 
-Direction DirectionOf(sat::Protocol protocol) {
+// The data phase a protocol has, when the bridge takes the protocol:
+// non-data and PIO (the reference tools send these; 48-bit and DMA
+// commands are refused).
+std::optional<Direction> DirectionOf(std::uint8_t protocol) {
   switch (protocol) {
-    case sat::Protocol::kPioDataIn:
+    case sat::kNonData:
+      return Direction::kNone;
+    case sat::kPioDataIn:
       return Direction::kIn;
-    case sat::Protocol::kPioDataOut:
+    case sat::kPioDataOut:
       return Direction::kOut;
-    case sat::Protocol::kNonData:
-      break;
+    default:
+      return std::nullopt;
   }
-  return Direction::kNone;
 }
 
-// The command when the request's direction and length agree with its
-// CDB: a PIO command moves sector count x 512 bytes (at least one block), a
-// non-data one none.
-std::optional<sat::Command> Acceptable(const Request& r) {
+// True when the CDB's transfer fields agree with its protocol: no length
+// for a non-data command; for PIO the length in the sector count, counted
+// in blocks (at least one), in the protocol's direction.
+bool TransferFieldsAgree(const sat::Parsed& p, Direction direction) {
+  if (direction == Direction::kNone) return p.lengthField == 0;
+  return p.lengthField == sat::kLengthInSectorCount && p.lengthInBlocks &&
+         p.fromDevice == (direction == Direction::kIn) &&
+         p.registers[sat::kSectorCountRegister] != 0;
+}
+
+// The command when the request's direction and length agree with its CDB:
+// a PIO command moves sector count x 512 bytes, a non-data one none.
+std::optional<CarriedAta> Acceptable(const Request& r) {
   const auto parsed = sat::Parse(r.command);
-  if (!parsed) return std::nullopt;
-  const auto command = sat::Supported(*parsed);
-  if (!command || DirectionOf(command->protocol) != r.direction) return std::nullopt;
-  const bool pio = command->protocol != sat::Protocol::kNonData;
-  const std::uint32_t blocks = command->registers[kSectorCountRegister];
-  if (pio && blocks == 0) return std::nullopt;
-  if (r.transfer != (pio ? blocks * kBlockBytes : 0)) return std::nullopt;
-  return command;
+  if (!parsed || parsed->extend) return std::nullopt;
+  const auto direction = DirectionOf(parsed->protocol);
+  if (!direction || *direction != r.direction || !TransferFieldsAgree(*parsed, *direction)) {
+    return std::nullopt;
+  }
+  const std::uint32_t blocks = parsed->registers[sat::kSectorCountRegister];
+  if (r.transfer != (*direction == Direction::kNone ? 0 : blocks * kBlockBytes)) {
+    return std::nullopt;
+  }
+  return CarriedAta{.taskFile = parsed->registers,
+                    .direction = *direction,
+                    .checkCondition = parsed->checkCondition};
 }
 
 bool IsPassThrough(const Request& r) {
-  return r.kind == CommandKind::kScsi && !r.command.empty() && r.command[0] == sat::kOpcode16;
+  return r.kind == CommandKind::kScsi && !r.command.empty() &&
+         (r.command[0] == sat::kOpcode16 || r.command[0] == sat::kOpcode12);
 }
 
 class SatBridge final : public Responder {
  public:
   std::optional<CarriedAta> Carried(const Request& r) override {
     if (!IsPassThrough(r)) return std::nullopt;
-    const auto command = Acceptable(r);
-    if (!command) return std::nullopt;
-    return CarriedAta{.taskFile = command->registers, .direction = r.direction};
+    return Acceptable(r);
   }
 
   std::optional<Answer> Respond(const Request& r) override {

@@ -114,9 +114,19 @@ inline constexpr std::uint16_t kFlagUseDma = 0x10;
 // Status register bits returned in the command byte.
 inline constexpr std::uint8_t kStatusError = 0x01;         // ERR
 inline constexpr std::uint8_t kStatusSeekComplete = 0x10;  // DSC
+inline constexpr std::uint8_t kStatusDeviceFault = 0x20;   // DF
 inline constexpr std::uint8_t kStatusReady = 0x40;         // DRDY
 // Error register bits returned in the features byte.
 inline constexpr std::uint8_t kErrorAbort = 0x04;  // ABRT
+// The status of a completed command, and of one the device aborted (51h).
+inline constexpr std::uint8_t kStatusCompleted = kStatusReady | kStatusSeekComplete;
+inline constexpr std::uint8_t kStatusAborted = kStatusCompleted | kStatusError;
+
+// True when a returned status says the command failed (the device aborted
+// it, or is in fault): its data, if any, is no answer.
+constexpr bool StatusReportsFailure(std::uint8_t status) {
+  return (status & (kStatusError | kStatusDeviceFault)) != 0;
+}
 
 }  // namespace ata_block
 

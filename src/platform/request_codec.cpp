@@ -166,6 +166,13 @@ ScsiOutcome ReadScsiOutcome(std::span<const std::uint8_t> block) {
   return {ReadLe32(block, sb::kDataTransferLength), block[sb::kScsiStatus], std::nullopt};
 }
 
+std::span<const std::uint8_t> ReadScsiSense(std::span<const std::uint8_t> block) {
+  const std::size_t senseAt = ReadLe32(block, sb::kSenseInfoOffset);
+  if (senseAt < sb::kHeaderLength || senseAt >= block.size()) return {};
+  const std::size_t n = std::min<std::size_t>(block[sb::kSenseInfoLength], block.size() - senseAt);
+  return block.subspan(senseAt, n);
+}
+
 void WriteAtaOutcome(std::span<std::uint8_t> block, const TaskFile& registers) {
   WriteTaskFile(block, ab::kCurrentTaskFile, registers);
 }

@@ -103,6 +103,9 @@ struct ScsiOutcome {
 void WriteScsiOutcome(std::span<std::uint8_t> block, const ScsiOutcome& outcome);
 // The transferred length and the status of a SCSI block (not its sense).
 ScsiOutcome ReadScsiOutcome(std::span<const std::uint8_t> block);
+// The sense bytes of a SCSI block: SenseInfoLength bytes at SenseInfoOffset,
+// cut at the block's end (empty when the offset is outside the block).
+std::span<const std::uint8_t> ReadScsiSense(std::span<const std::uint8_t> block);
 
 // The ATA registers after a command (error, sector count, LBA low, mid,
 // high, device, status) into the current task file.

@@ -6,12 +6,14 @@ std::optional<Keys> KeysOf(std::span<const std::uint8_t> sense) {
   if (sense.empty()) return std::nullopt;
   const std::uint8_t code = sense[0] & kResponseCodeMask;
   if ((code == kFixedCurrent || code == kFixedDeferred) && sense.size() > fixed::kAsc) {
-    return Keys{static_cast<std::uint8_t>(sense[fixed::kSenseKey] & kKeyMask), sense[fixed::kAsc]};
+    return Keys{static_cast<std::uint8_t>(sense[fixed::kSenseKey] & kKeyMask), sense[fixed::kAsc],
+                sense.size() > fixed::kAscq ? sense[fixed::kAscq] : std::uint8_t{0}};
   }
   if ((code == kDescriptorCurrent || code == kDescriptorDeferred) &&
       sense.size() > descriptor::kAsc) {
     return Keys{static_cast<std::uint8_t>(sense[descriptor::kSenseKey] & kKeyMask),
-                sense[descriptor::kAsc]};
+                sense[descriptor::kAsc],
+                sense.size() > descriptor::kAscq ? sense[descriptor::kAscq] : std::uint8_t{0}};
   }
   return std::nullopt;
 }

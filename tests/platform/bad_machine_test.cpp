@@ -75,7 +75,7 @@ TEST(BadMachine, MessageNamesFilePathAndFault) {
       {R"({ "devices": { "d": { "ata": [ { "taskFile": "00 00 00 00 00 EC", "ok": true } ] } } })",
        "$.devices.d.ata[0].taskFile", "6 bytes"},
       {R"({ "devices": { "d": { "ata": [ { "taskFile": "00 00 00 00 00 A0 EC", "status": "check-condition" } ] } } })",
-       "$.devices.d.ata[0].status", "unknown key"},
+       "$.devices.d.ata[0].status", "expected \"aborted\""},
       {R"({ "devices": { "d": { "responder": "nothing-like-it" } } })", "$.devices.d.responder",
        "unknown responder"},
       {R"({ "devices": { "d": { "params": {} } } })", "$.devices.d.params", "without a"},

@@ -171,29 +171,6 @@ TEST(AtaTranslation, RefusesInconsistentBlocks) {
   EXPECT_FALSE(DecodeAtaBlock(AtaBlock(ab::kFlagDataIn, 1024, {}), 512));
 }
 
-TEST(AtaTranslation, RegistersFromBothSenseFormats) {
-  // Descriptor format: an unrelated descriptor, then the ATA status return.
-  const std::vector<std::uint8_t> descriptor = {
-      0x72, 0x01, 0x00, 0x1D, 0, 0,    0, 18,  // header: 18 bytes of descriptors
-      0x02, 0x02, 0,    0,                     // another descriptor
-      0x09, 0x0C, 0x00, 0x04, 0, 0x01, 0, 0x11, 0, 0x22, 0, 0x33, 0x40, 0x51};
-  EXPECT_EQ(RegistersFromSense(descriptor),
-            (AtaRegisters{0x04, 0x01, 0x11, 0x22, 0x33, 0x40, 0x51}));
-
-  std::vector<std::uint8_t> fixed(18, 0);
-  fixed[0] = 0x70;
-  fixed[3] = 0x04, fixed[4] = 0x51, fixed[5] = 0x40, fixed[6] = 0x01;
-  fixed[9] = 0x11, fixed[10] = 0x22, fixed[11] = 0x33;
-  EXPECT_EQ(RegistersFromSense(fixed), (AtaRegisters{0x04, 0x01, 0x11, 0x22, 0x33, 0x40, 0x51}));
-
-  // A descriptor that claims more bytes than there are is not read.
-  auto cut = descriptor;
-  cut.resize(20);
-  EXPECT_FALSE(RegistersFromSense(cut));
-  EXPECT_FALSE(RegistersFromSense(std::vector<std::uint8_t>{0x72, 0x01}));
-  EXPECT_FALSE(RegistersFromSense({}));
-}
-
 TEST(AtaTranslation, AdapterWithoutPassThroughFailsTheRequest) {
   SgOutcome refused;
   refused.scsiStatus = kScsiCheckCondition;
@@ -210,18 +187,49 @@ TEST(AtaTranslation, AdapterWithoutPassThroughFailsTheRequest) {
   EXPECT_FALSE(AtaReachedDevice(noConnect));
 }
 
-TEST(AtaTranslation, WriteBackPutsTheStatusInTheCommandByte) {
-  auto block = AtaBlock(ab::kFlagDataIn, 512, {0, 0, 0, 0, 0, 0xA0, 0xEC});
-  SgOutcome o;
-  o.sense = {0x72, 0x01, 0, 0x1D, 0, 0, 0, 14, 0x09, 0x0C, 0,
-             0x04, 0,    0, 0,    0, 0, 0, 0,  0,    0xA0, 0x51};
-  WriteBackAta(block, o);
-  EXPECT_EQ(block[ab::kCommandByte], 0x51);
-  EXPECT_EQ(block[ab::kCurrentTaskFile], 0x04);
-
+// The device's registers come back in the block's current task file, so
+// the core sees an aborted command (status 51h, ABRT) as one, whichever
+// sense the kernel wrote.
+TEST(AtaTranslation, WriteBackPutsTheReturnedStatusInTheTaskFile) {
+  const auto identify = [] { return AtaBlock(ab::kFlagDataIn, 512, {0, 0, 0, 0, 0, 0xA0, 0xEC}); };
+  // Descriptor-format sense with the ATA status return descriptor.
+  SgOutcome descriptor;
+  descriptor.scsiStatus = kScsiCheckCondition;
+  descriptor.sense = {0x72, 0x0B, 0, 0, 0, 0, 0, 14, 0x09, 0x0C, 0,
+                      0x04, 0,    0, 0, 0, 0, 0, 0,  0,    0xA0, 0x51};
+  // Fixed-format sense with the registers marked valid (libata since 6.10).
+  SgOutcome fixedValid;
+  fixedValid.scsiStatus = kScsiCheckCondition;
+  fixedValid.sense = {0xF0, 0, 0x0B, 0x04, 0x51, 0xA0, 0x00, 10, 0, 0, 0, 0, 0x00, 0x00};
+  // Fixed-format sense without registers (older libata): the key says it.
+  SgOutcome fixedPlain;
+  fixedPlain.scsiStatus = kScsiCheckCondition;
+  fixedPlain.sense = {0x70, 0, 0x0B, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x00, 0x00};
+  // CK_COND after a command that succeeded.
+  SgOutcome recovered;
+  recovered.scsiStatus = kScsiCheckCondition;
+  recovered.sense = {0x72, 0x01, 0, 0x1D, 0, 0, 0, 14, 0x09, 0x0C, 0,
+                     0x00, 0,    1, 0,    0, 0, 0, 0,  0,    0xA0, 0x50};
+  const struct {
+    const char* what;
+    SgOutcome outcome;
+    std::uint8_t status;
+    std::uint8_t error;
+  } cases[] = {
+      {"descriptor", descriptor, 0x51, 0x04},          {"fixed, valid", fixedValid, 0x51, 0x04},
+      {"fixed, no registers", fixedPlain, 0x01, 0x04}, {"recovered", recovered, 0x50, 0x00},
+      {"good status", SgOutcome{}, 0x50, 0x00},
+  };
+  for (const auto& c : cases) {
+    auto block = identify();
+    WriteBackAta(block, c.outcome);
+    EXPECT_EQ(block[ab::kCommandByte], c.status) << c.what;
+    EXPECT_EQ(block[ab::kCurrentTaskFile + ab::kError], c.error) << c.what;
+    EXPECT_EQ(ab::StatusReportsFailure(block[ab::kCommandByte]), (c.status & 1) != 0) << c.what;
+  }
+  // Without returned registers the device register stays as sent.
   auto plain = AtaBlock(ab::kFlagDataIn, 512, {0, 0, 0, 0, 0, 0xA0, 0xFF});
   WriteBackAta(plain, SgOutcome{});
-  EXPECT_EQ(plain[ab::kCommandByte], 0x50);  // ready, no error
   EXPECT_EQ(plain[ab::kCurrentTaskFile + 5], 0xA0);
 }
 

@@ -55,12 +55,14 @@ TEST(SataBridgeTest, EnclosureSsdShowsIdentityBridgeAndHealth) {
        }) {
     EXPECT_NE(pane.find(line), std::string::npos) << line << "\n" << pane;
   }
-  // IDENTIFY, then READ SMART DATA at device 0: nothing else reaches the
-  // disk through the bridge.
+  // IDENTIFY, then READ SMART DATA at device 0, each with CK_COND so the
+  // disk's status comes back: nothing else reaches the disk through the
+  // bridge.
   const auto sent = SatCommands(*h.machine, 'X');
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].cdb, (std::vector<std::uint8_t>{0x85, 0x08, 0x0E, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0,
+  EXPECT_EQ(sent[0].cdb, (std::vector<std::uint8_t>{0x85, 0x08, 0x2E, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0,
                                                     0xA0, 0xEC, 0}));
+  EXPECT_EQ(sent[1].cdb[2], 0x2E);
   EXPECT_EQ(sent[1].cdb[14], 0xB0);
   EXPECT_EQ(sent[1].cdb[13], 0xA0);
   for (const auto& record : sent) EXPECT_EQ(record.timeout, 10u);

@@ -84,6 +84,7 @@ struct CapturedCommand {
   bool ok = false;
   std::optional<FailureReason> reason;  // a failure's reason, when the backend gave one
   std::uint8_t scsiStatus = 0;
+  bool ataFailed = false;         // ATA: the returned status shows an error or a fault
   std::uint32_t transferred = 0;  // read back from the block
   bool bufferChanged = false;
   std::vector<std::uint8_t> buffer;  // the data buffer afterwards (data-in only)

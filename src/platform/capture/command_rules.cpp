@@ -41,6 +41,10 @@ sim::Answer ScsiAnswer(const CapturedCommand& c) {
 
 sim::Answer AtaAnswer(const CapturedCommand& c) {
   sim::Answer a;
+  if (c.ataFailed) {
+    a.kind = sim::Answer::Kind::kAborted;
+    return a;
+  }
   if (c.direction == sim::Direction::kIn && c.bufferChanged) {
     a.kind = sim::Answer::Kind::kData;
     const std::size_t n = std::min({c.buffer.size(), kAtaAnswerBytes, std::size_t{c.transfer}});

@@ -237,7 +237,9 @@ PassThroughResult RecordingPlatform::Record(Handle h, sim::CommandRecord::Kind k
     r.transferred = c.transferred = outcome.transferred;
     c.scsiStatus = outcome.scsiStatus;
   } else if (sent) {
-    r.transferred = c.transferred = DecodeAtaBlock(block)->transferLength;
+    const auto returned = DecodeAtaBlock(block);
+    r.transferred = c.transferred = returned->transferLength;
+    c.ataFailed = c.ok && ata_block::StatusReportsFailure(returned->current[ata_block::kStatus]);
   }
   if (c.ok && c.direction == Direction::kIn) {
     const std::size_t kept =

@@ -65,7 +65,11 @@ Json WriteAtaRule(const AtaRule& r) {
   rule["taskFile"] = SpacedHex(r.taskFile);
   if (r.flags) rule["flags"] = std::string(DirectionText(*r.flags));
   if (r.times) rule["times"] = *r.times;
-  WriteAnswer(r.answer, rule);
+  if (r.answer.kind == Answer::Kind::kAborted) {
+    rule["status"] = "aborted";
+  } else {
+    WriteAnswer(r.answer, rule);
+  }
   return rule;
 }
 
@@ -206,6 +210,11 @@ Answer MachineReader::ReadAnswer(const Json& rule, const std::string& path,
         reader_.Fail(at, "unknown status " + x.dump() + " (expected \"error\")");
       }
       answer.kind = Answer::Kind::kAborted;
+    } else if (key == "status" && kind == CommandKind::kAta) {
+      if (reader_.Utf8(x, at) != "aborted") {
+        reader_.Fail(at, "unknown status " + x.dump() + " (expected \"aborted\")");
+      }
+      answer.kind = Answer::Kind::kAborted;
     } else if (key == "status" && kind == CommandKind::kScsi) {
       if (reader_.Utf8(x, at) != "check-condition") {
         reader_.Fail(at, "unknown status " + x.dump() + " (expected \"check-condition\")");
@@ -216,9 +225,9 @@ Answer MachineReader::ReadAnswer(const Json& rule, const std::string& path,
     }
     ++answers;
   }
-  const std::string forms = kind != CommandKind::kAta ? "\"data\", \"ok\", \"fail\" or \"status\""
-                                                      : "\"data\", \"ok\" or \"fail\"";
-  if (answers == 0) reader_.Fail(path, "a rule needs an answer: " + forms);
+  if (answers == 0) {
+    reader_.Fail(path, "a rule needs an answer: \"data\", \"ok\", \"fail\" or \"status\"");
+  }
   if (answers > 1)
     reader_.Fail(path, "a rule has one answer, this one has " + std::to_string(answers));
   if (const Json* t = JsonReader::Member(rule, "transferred")) {
@@ -272,7 +281,8 @@ ScsiRule MachineReader::ReadScsiRule(const Json& value, const std::string& path)
 }
 
 AtaRule MachineReader::ReadAtaRule(const Json& value, const std::string& path) const {
-  reader_.Object(value, path, {"taskFile", "flags", "times", "data", "ok", "fail", "reason"});
+  reader_.Object(value, path,
+                 {"taskFile", "flags", "times", "data", "ok", "fail", "reason", "status"});
   AtaRule rule;
   const Json* taskFile = JsonReader::Member(value, "taskFile");
   if (!taskFile) reader_.Fail(path, "an ATA rule needs \"taskFile\"");

@@ -4,6 +4,7 @@
 
 #include "platform/byte_order.h"
 #include "platform/request_codec.h"
+#include "platform/sat_status_return.h"
 #include "platform/sense_data.h"
 
 namespace zentrova::platform::sim {
@@ -82,6 +83,43 @@ const Answer& ChooseAta(ServedDevice& device, const Request& request, Answer& ow
                 device.spec.ataDefault);
 }
 
+// The registers a disk returns after a carried command: the command's own
+// (sector count, LBA, device) with the status, and the error register.
+TaskFile CarriedRegisters(const CarriedAta& carried, std::uint8_t status, std::uint8_t error) {
+  TaskFile registers = carried.taskFile;
+  registers[ata_block::kError] = error;
+  registers[ata_block::kStatus] = status;
+  return registers;
+}
+
+// A carried command the disk completed, `transferred` bytes moved: a good
+// status, or with CK_COND the registers in a check condition.
+PassThroughResult Completed(const CarriedAta& carried, std::uint32_t transferred,
+                            std::span<std::uint8_t> block) {
+  if (!carried.checkCondition) {
+    WriteScsiOutcome(block, {.transferred = transferred, .scsiStatus = scsi_block::kStatusGood});
+    return PassThroughResult::Success();
+  }
+  const auto data = sat::StatusReturnSense(
+      sense::kKeyRecoveredError, sat::kAscNone, sat::kAscqInformationAvailable,
+      CarriedRegisters(carried, ata_block::kStatusCompleted, 0));
+  WriteScsiOutcome(block, {.transferred = transferred,
+                           .scsiStatus = scsi_block::kStatusCheckCondition,
+                           .sense = std::span<const std::uint8_t>(data)});
+  return PassThroughResult::Success();
+}
+
+// A carried command the disk aborted: ABORTED COMMAND with the registers.
+PassThroughResult Aborted(const CarriedAta& carried, std::span<std::uint8_t> block) {
+  const auto data = sat::StatusReturnSense(
+      sense::kKeyAbortedCommand, sat::kAscNone, 0,
+      CarriedRegisters(carried, ata_block::kStatusAborted, ata_block::kErrorAbort));
+  WriteScsiOutcome(block, {.transferred = 0,
+                           .scsiStatus = scsi_block::kStatusCheckCondition,
+                           .sense = std::span<const std::uint8_t>(data)});
+  return PassThroughResult::Success();
+}
+
 // A SCSI request that carries an ATA command: the ATA rules answer, and the
 // bridge returns the data, an aborted command, or the failure.
 PassThroughResult AnswerCarried(ServedDevice& device, const Request& request,
@@ -99,23 +137,17 @@ PassThroughResult AnswerCarried(ServedDevice& device, const Request& request,
       return Failed(device, answer);
     case Answer::Kind::kAborted:
     case Answer::Kind::kCheckCondition:
-      WriteCheckCondition(block, std::pair{sense::kKeyAbortedCommand, std::uint8_t{0}});
-      return PassThroughResult::Success();
+      return Aborted(carried, block);
     case Answer::Kind::kData:
       if (request.direction == Direction::kIn) {
         const std::size_t n = std::min(
             {answer.data.size(), static_cast<std::size_t>(request.transfer), buffer.size()});
         std::copy_n(answer.data.begin(), n, buffer.begin());
-        WriteScsiOutcome(block, {.transferred = static_cast<std::uint32_t>(n),
-                                 .scsiStatus = scsi_block::kStatusGood});
-        return PassThroughResult::Success();
+        return Completed(carried, static_cast<std::uint32_t>(n), block);
       }
       [[fallthrough]];
-    case Answer::Kind::kOk: {
-      const std::uint32_t sent = request.direction == Direction::kOut ? request.transfer : 0;
-      WriteScsiOutcome(block, {.transferred = sent, .scsiStatus = scsi_block::kStatusGood});
-      return PassThroughResult::Success();
-    }
+    case Answer::Kind::kOk:
+      return Completed(carried, request.direction == Direction::kOut ? request.transfer : 0, block);
   }
   return PassThroughResult::Failure();
 }
@@ -175,8 +207,7 @@ PassThroughResult AnswerAta(ServedDevice& device, const Request& request,
       return Failed(device, answer);
     case Answer::Kind::kAborted:
     case Answer::Kind::kCheckCondition:
-      WriteAtaStatus(block, ata_block::kStatusReady | ata_block::kStatusError,
-                     ata_block::kErrorAbort);
+      WriteAtaStatus(block, ata_block::kStatusAborted, ata_block::kErrorAbort);
       return PassThroughResult::Success();
     case Answer::Kind::kData:
       if (request.direction == Direction::kIn) {
@@ -186,7 +217,7 @@ PassThroughResult AnswerAta(ServedDevice& device, const Request& request,
       }
       [[fallthrough]];
     case Answer::Kind::kOk:
-      WriteAtaStatus(block, ata_block::kStatusReady | ata_block::kStatusSeekComplete, std::nullopt);
+      WriteAtaStatus(block, ata_block::kStatusCompleted, std::nullopt);
       return PassThroughResult::Success();
   }
   return PassThroughResult::Failure();

@@ -63,10 +63,13 @@ struct Request {
 };
 
 // An ATA command that a SCSI request carries (a bridge's ATA
-// pass-through): the device's ATA rules answer it.
+// pass-through): the device's ATA rules answer it. With `checkCondition`
+// (CK_COND) the bridge returns the disk's registers after a command that
+// succeeded too.
 struct CarriedAta {
   std::array<std::uint8_t, 7> taskFile{};
   Direction direction = Direction::kNone;
+  bool checkCondition = false;
 };
 
 class Responder {
@@ -76,8 +79,11 @@ class Responder {
   virtual std::optional<Answer> Respond(const Request& request) = 0;
   // A bridge to an ATA disk: the ATA command a SCSI request carries, asked
   // before Respond. Its answer comes from the device's ATA rules (and
-  // ataDefault) and goes back as the bridge returns it: data, check
-  // condition (aborted command) for an ATA error, or the request's failure.
+  // ataDefault) and goes back as a SCSI / ATA translation layer returns it:
+  // data with a good status (or, with CK_COND, a check condition RECOVERED
+  // ERROR 00h/1Dh with the registers in the ATA status return descriptor),
+  // a check condition ABORTED COMMAND with the registers for an ATA error,
+  // or the request's failure.
   virtual std::optional<CarriedAta> Carried(const Request& /*request*/) { return std::nullopt; }
 };
 
