@@ -81,6 +81,8 @@ constexpr Reference kSingleCommands[] = {
      0, 0xB0},
     {"sntasmedia SMART / Health log", 'F', "E6 02 00 02 00 00 00 7F 00 00 00 00 00 00 00 00", 512,
      1, 0x37},
+    {"sntasmedia Error Information log, 16 entries", 'F',
+     "E6 02 00 01 00 00 00 FF 00 00 00 00 00 00 00 00", 1024, 0, 0x00},
     // smartctl -d sntrealtek: E4 <length, low byte first> <opcode> <CDW10 7:0>;
     // log pages cut to 512 bytes.
     {"sntrealtek Identify Controller", 'G', "E4 00 10 06 01 00 00 00 00 00 00 00 00 00 00 00", 4096,
@@ -89,6 +91,8 @@ constexpr Reference kSingleCommands[] = {
      0, 0xB0},
     {"sntrealtek SMART / Health log", 'G', "E4 00 02 02 02 00 00 00 00 00 00 00 00 00 00 00", 512,
      1, 0x37},
+    {"sntrealtek Error Information log", 'G', "E4 00 02 02 01 00 00 00 00 00 00 00 00 00 00 00",
+     512, 0, 0x00},
 };
 
 TEST(ReferenceCommands, EveryBridgeAnswersWhatTheReferenceToolsSend) {
@@ -101,6 +105,36 @@ TEST(ReferenceCommands, EveryBridgeAnswersWhatTheReferenceToolsSend) {
     EXPECT_EQ(sent.transferred, r.transfer);
     EXPECT_EQ(sent.buffer[r.at], r.expected);
   }
+}
+
+// smartctl -d sntjmicron: three ATA PASS-THROUGH (12) commands with a
+// 24-bit length in bytes 3-5: the 512-byte command block (80h), the data
+// phase (82h: DMA in) and the response (8Fh), "NVME" and the completion.
+TEST(ReferenceCommands, JmicronBridgeAnswersTheThreePhases) {
+  constexpr std::uint32_t kSignature = 0x454D564E;  // "NVME"
+  constexpr std::size_t kOpcodeAt = 8, kCdw10At = 48, kStatusDword = 20;
+  auto machine = testing::MachineFromText(kMachine);
+  std::vector<std::uint8_t> block(512, 0);
+  platform::WriteLe32(block, 0, kSignature);
+  block[kOpcodeAt] = 0x06;                     // Identify
+  platform::WriteLe32(block, kCdw10At, 0x01);  // the controller
+  const Sent command =
+      Send(*machine, 'H', "A1 80 00 00 02 00 00 00 00 00 00 00", sb::kDataOut, 512, block);
+  ASSERT_TRUE(command.ok);
+  EXPECT_EQ(command.status, sb::kStatusGood);
+
+  const Sent data =
+      Send(*machine, 'H', "A1 82 00 00 10 00 00 00 00 00 00 00", sb::kDataInDirection, 4096);
+  ASSERT_TRUE(data.ok);
+  EXPECT_EQ(data.status, sb::kStatusGood);
+  EXPECT_EQ(data.buffer[24], 'B');
+
+  const Sent response =
+      Send(*machine, 'H', "A1 8F 00 00 02 00 00 00 00 00 00 00", sb::kDataInDirection, 512);
+  ASSERT_TRUE(response.ok);
+  EXPECT_EQ(response.status, sb::kStatusGood);
+  EXPECT_EQ(platform::ReadLe32(response.buffer, 0), kSignature);
+  EXPECT_EQ(platform::ReadLe32(response.buffer, kStatusDword) >> 17, 0u);
 }
 
 }  // namespace
