@@ -35,8 +35,28 @@ json GuestResult() {
   return result.is_object() ? result : json::object();
 }
 
-json Peer(const std::string& name) {
-  return ReadJson(fs::path(Env("ZENTROVA_VM_PEERS")) / (name + ".json"));
+namespace {
+
+fs::path PeerFile(const std::string& name, const char* extension) {
+  return fs::path(Env("ZENTROVA_VM_PEERS")) / (name + extension);
+}
+
+}  // namespace
+
+json Peer(const std::string& name) { return ReadJson(PeerFile(name, ".out")); }
+
+std::string PeerText(const std::string& name) {
+  std::ifstream in(PeerFile(name, ".out"));
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::optional<int> PeerStatus(const std::string& name) {
+  std::ifstream in(PeerFile(name, ".status"));
+  int status = 0;
+  if (in >> status) return status;
+  return std::nullopt;
 }
 
 std::vector<std::string> PeerNames(const std::string& prefix) {
@@ -44,7 +64,7 @@ std::vector<std::string> PeerNames(const std::string& prefix) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(Env("ZENTROVA_VM_PEERS"), error)) {
     const std::string name = entry.path().stem().string();
-    if (entry.path().extension() == ".json" && name.starts_with(prefix)) names.push_back(name);
+    if (entry.path().extension() == ".out" && name.starts_with(prefix)) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -1,11 +1,12 @@
 #pragma once
 // What the checks of the real-kernel test read: the guest's `zentrova
 // --json` (ZENTROVA_VM_RESULT), the peers' answers in the guest
-// (ZENTROVA_VM_PEERS, one NAME.json each), the machine files served as
+// (ZENTROVA_VM_PEERS, NAME.out and its exit status NAME.status each), the machine files served as
 // gadgets (ZENTROVA_VM_MACHINES, one a line) and the simulated run of a
 // machine file. scripts/test-vm sets the variables.
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ json GuestResult();
 
 // A peer's answer, or null when the guest gave none or it is not JSON.
 json Peer(const std::string& name);
+
+// A peer's answer as the text it printed (empty when there is none).
+std::string PeerText(const std::string& name);
+
+// A peer's exit status, or nothing when the guest gave none.
+std::optional<int> PeerStatus(const std::string& name);
 
 // The peers' answers whose names start with `prefix`, by name.
 std::vector<std::string> PeerNames(const std::string& prefix);

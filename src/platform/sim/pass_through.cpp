@@ -59,10 +59,24 @@ void WriteAtaStatus(std::span<std::uint8_t> block, std::uint8_t status,
   WriteAtaOutcome(block, registers);
 }
 
+// The device register bits a rule compares: DEV (bit 4) and LBA bits 27:24.
+// Bits 7 and 5 are obsolete and bit 6 (LBA rather than CHS addressing) is
+// not applicable to IDENTIFY DEVICE or SMART, so senders differ there: A0h,
+// 40h and 00h all address device 0, as a disk takes them.
+constexpr std::uint8_t kDeviceBitsLookedAt = 0x1F;
+
+bool SameTaskFile(std::span<const std::uint8_t, 7> rule, std::span<const std::uint8_t> sent) {
+  if (sent.size() != rule.size()) return false;
+  for (std::size_t i = 0; i < rule.size(); ++i) {
+    const std::uint8_t mask = i == ata_block::kDevice ? kDeviceBitsLookedAt : 0xFF;
+    if ((rule[i] & mask) != (sent[i] & mask)) return false;
+  }
+  return true;
+}
+
 const Answer& ChooseAta(ServedDevice& device, const Request& request, Answer& owned) {
   const auto matches = [&request](const AtaRule& rule) {
-    return std::equal(rule.taskFile.begin(), rule.taskFile.end(), request.command.begin(),
-                      request.command.end()) &&
+    return SameTaskFile(rule.taskFile, request.command) &&
            (!rule.flags || *rule.flags == request.direction);
   };
   return Choose(device, device.spec.ata, device.ataHits, request, matches, owned,

@@ -1,8 +1,10 @@
 #include "drive_responder.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "emulators/emulators.h"
+#include "platform/byte_order.h"
 #include "platform/request_codec.h"
 #include "platform/sim/machine_codec.h"
 
@@ -32,6 +34,15 @@ platform::Direction DirectionOf(DataPhase phase) {
 std::string DescriptorText(const sim::Drive& drive,
                            std::optional<std::string> sim::StorageDescriptorFields::*text) {
   return drive.descriptor ? ((*drive.descriptor).*text).value_or("") : std::string();
+}
+
+// The sense bytes the simulated machine wrote into a request block.
+std::vector<std::uint8_t> SenseOf(std::span<const std::uint8_t> block) {
+  const std::size_t at = platform::ReadLe32(block, sb::kSenseInfoOffset);
+  const std::size_t length = block[sb::kSenseInfoLength];
+  if (at >= block.size()) return {};
+  const auto sense = block.subspan(at, std::min(length, block.size() - at));
+  return {sense.begin(), sense.end()};
 }
 
 InquiryTexts TextsOf(const sim::Sections& machine, char letter) {
@@ -93,10 +104,20 @@ ScsiAnswer DriveResponder::FromMachine(std::span<const std::uint8_t> cdb, DataPh
 
   ScsiAnswer a;
   // A request that fails in the simulated machine never reached a device:
-  // a USB device can only refuse it.
-  if (!machine_->ScsiPassThrough(volume_, block, buffer) ||
-      platform::ReadScsiOutcome(block).scsiStatus != kGood) {
+  // a USB device can only refuse it. A check condition keeps the device's
+  // own sense for REQUEST SENSE.
+  if (!machine_->ScsiPassThrough(volume_, block, buffer)) {
     standard_.Refused(kSenseIllegalRequest, kAscInvalidOpcode);
+    a.good = false;
+    return a;
+  }
+  if (platform::ReadScsiOutcome(block).scsiStatus != kGood) {
+    std::vector<std::uint8_t> sense = SenseOf(block);
+    if (sense.empty()) {
+      standard_.Refused(kSenseIllegalRequest, kAscInvalidOpcode);
+    } else {
+      standard_.Refused(std::move(sense));
+    }
     a.good = false;
     return a;
   }

@@ -73,11 +73,20 @@ void PutText(std::vector<std::uint8_t>& out, std::size_t at, std::size_t width,
 void StandardCommands::Refused(std::uint8_t key, std::uint8_t asc) {
   senseKey_ = key;
   asc_ = asc;
+  sense_.clear();
+}
+
+void StandardCommands::Refused(std::vector<std::uint8_t> sense) {
+  senseKey_ = asc_ = 0;
+  sense_ = std::move(sense);
 }
 
 std::vector<std::uint8_t> StandardCommands::TakeSense() {
-  std::vector<std::uint8_t> sense = platform::sense::FixedSense(senseKey_, asc_, kSenseBytes);
+  std::vector<std::uint8_t> sense = sense_.empty()
+                                        ? platform::sense::FixedSense(senseKey_, asc_, kSenseBytes)
+                                        : std::move(sense_);
   senseKey_ = asc_ = 0;
+  sense_.clear();
   return sense;
 }
 

@@ -31,8 +31,11 @@ class StandardCommands {
   // The answer, or nothing for a command this set does not know.
   std::optional<ScsiAnswer> Answer(std::span<const std::uint8_t> cdb, std::uint32_t transfer);
 
-  // The sense of the last refused command, read by REQUEST SENSE.
+  // The sense of the last refused command, read by REQUEST SENSE: a key
+  // and ASC, or the device's own sense bytes (a SCSI / ATA translation's
+  // descriptor sense with the ATA registers).
   void Refused(std::uint8_t key, std::uint8_t asc);
+  void Refused(std::vector<std::uint8_t> sense);
 
  private:
   std::vector<std::uint8_t> Inquiry() const;
@@ -42,6 +45,7 @@ class StandardCommands {
   InquiryTexts texts_;
   std::uint8_t senseKey_ = 0;
   std::uint8_t asc_ = 0;
+  std::vector<std::uint8_t> sense_;
 };
 
 }  // namespace zentrova::vm
