@@ -10,6 +10,8 @@
 #include "platform/linux/failure_reasons.h"
 #include "platform/linux/scsi_translation.h"
 #include "platform/request_codec.h"
+#include "platform/sat_cdb.h"
+#include "platform/sat_status_return.h"
 #include "targets.h"
 
 namespace zentrova::fuzz {
@@ -54,9 +56,18 @@ void CheckAta(ByteStream& in, const lb::SgOutcome& outcome) {
     Expect(platform::DecodeAtaRequest(block, bufferSize).has_value(),
            "SG_IO takes an ATA block the codec refuses");
     Expect(command->transferLength <= bufferSize, "an ATA transfer exceeds its buffer");
-    Expect(command->cdbLength == lb::ata_cdb::kLength, "an ATA command is not 16 bytes");
+    Expect(command->cdbLength == platform::sat::kCdbLength16, "an ATA command is not 16 bytes");
+    const auto parsed = platform::sat::Parse(command->cdb);
+    Expect(parsed && parsed->checkCondition, "an ATA command is no ATA PASS-THROUGH with CK_COND");
   }
   lb::WriteBackAta(block, outcome);
+  // A check condition that reports an error never reads as a success.
+  const auto returned = platform::sat::OutcomeRegisters(outcome.scsiStatus, outcome.sense);
+  if (returned &&
+      platform::ata_block::StatusReportsFailure((*returned)[platform::ata_block::kStatus])) {
+    Expect(platform::ata_block::StatusReportsFailure(block[platform::ata_block::kCommandByte]),
+           "an ATA error was written back as a success");
+  }
 }
 
 }  // namespace
@@ -64,7 +75,7 @@ void CheckAta(ByteStream& in, const lb::SgOutcome& outcome) {
 int FuzzSgTranslation(const std::uint8_t* data, std::size_t size) {
   ByteStream in(data, size);
   const lb::SgOutcome outcome = OutcomeOf(in);
-  lb::RegistersFromSense(outcome.sense);
+  platform::sat::ReturnedRegisters(outcome.sense);
   if (!lb::Completed(outcome)) lb::ReasonOfIncomplete(outcome);
   if (!lb::AtaReachedDevice(outcome)) lb::ReasonOfAtaRefusal(outcome);
   lb::ReasonOfErrno(static_cast<int>(in.Dword()));

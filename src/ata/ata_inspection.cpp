@@ -32,15 +32,11 @@ void ReadDiskIdentity(core::Row& row, Bytes identify) {
   row[core::SerialNumber] = core::Trim(row[core::SerialNumber]);
 }
 
-// A CD or DVD drive is an ATAPI device: it aborts IDENTIFY DEVICE, and
-// the packet commands that would name it are not the disk inspection's.
-// The system's device type tells it, or the device class the association
-// read.
+}  // namespace
+
 bool IsOpticalDrive(const core::DriveScan& drive, const core::Row& row) {
   return core::IsOpticalDeviceType(drive.deviceType) || row[core::DeviceClass] == "CDROM";
 }
-
-}  // namespace
 
 void InspectAtaDisk(core::CoreState& state, AtaState& ata, platform::SystemInfo& clock,
                     core::DriveScan& drive) {

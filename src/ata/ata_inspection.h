@@ -28,6 +28,12 @@ namespace zentrova::ata {
 void InspectAtaDisk(core::CoreState& state, AtaState& ata, platform::SystemInfo& clock,
                     core::DriveScan& drive);
 
+// True for a CD or DVD drive: an ATAPI device, which aborts IDENTIFY
+// DEVICE; the packet commands that would name it are not the disk
+// inspection's. The system's device type tells it, or the device class the
+// association read.
+bool IsOpticalDrive(const core::DriveScan& drive, const core::Row& row);
+
 // Writes what an IDENTIFY DEVICE answer says into the state and the
 // current row (fields 36, 44, 35, 7 and 3 appended to) and marks a hard
 // disk in the row's device facts. True for a solid-state disk, after

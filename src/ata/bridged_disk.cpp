@@ -26,6 +26,7 @@ bool InspectBridgedDisk(core::CoreState& state, AtaState& ata, platform::SystemI
                         core::DriveScan& drive, std::string bridge) {
   const std::size_t index = state.table.currentIndex();
   ata.bridgedDisks.erase(index);
+  if (IsOpticalDrive(drive, state.table.current())) return false;
   state.DebugCommandLog(core::Format("SATA behind a USB bridge for %c:\r\n", drive.letter));
   SatCommands commands(state, drive.transport, drive.letter);
   if (!commands.ReadSector(kIdentifyDevice, kIdentifyHeading)) return false;

@@ -7,8 +7,10 @@
 // health readings; the USB VID and PID texts stay, they name the bridge.
 //
 // A bridge that answers nothing or garbage costs one command: the first
-// failure, check condition or answer that is not an IDENTIFY block ends the
-// inspection and leaves the row as it was. The chip-model vendor commands
+// failure, command the disk aborted (the status the bridge returns on
+// CK_COND, or a check condition that reports an error) or answer that is
+// not an IDENTIFY block ends the inspection and leaves the row as it was.
+// A CD or DVD drive in a USB enclosure gets no command. The chip-model vendor commands
 // of the SATA path (data-out to vendor logs) are not sent through a bridge.
 
 #include <cstddef>

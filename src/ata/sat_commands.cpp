@@ -59,7 +59,9 @@ bool SatCommands::ReadSector(const TaskFile& taskFile, std::string_view heading)
     state_.commandLog.Write(state_.logFile);
   }
   if (!transport_.SendScsi()) return false;
-  if (!DiskCompleted(request.bytes())) return false;
+  // The answer is the whole sector, or none: a buffer the bridge left
+  // untouched is no answer.
+  if (!DiskCompleted(request.bytes()) || transport_.transferred() < kSectorBytes) return false;
   if (dumping) {
     state_.commandLog.Empty();
     state_.commandLog.Dump(Sector());

@@ -37,9 +37,9 @@ class SatCommands {
   // cleared; the other registers as given) with CK_COND. True when the
   // request succeeded and the disk completed the command: a good SCSI
   // status, or a check condition that reports no error and whose returned
-  // ATA status shows neither an error nor a fault; the answer is then
-  // Sector(). A command the disk aborted is a failure, whatever the buffer
-  // holds.
+  // ATA status shows neither an error nor a fault, with the whole sector
+  // transferred; the answer is then Sector(). A command the disk aborted
+  // is a failure, whatever the buffer holds.
   bool ReadSector(const TaskFile& taskFile, std::string_view heading);
 
   std::span<const std::uint8_t> Sector() const {

@@ -104,3 +104,35 @@ TEST(CaptureReplay, AWalkReplaysItsListHubsItDidNotEnterIncluded) {
 
 }  // namespace
 }  // namespace zentrova::platform::capture
+
+namespace zentrova::platform::capture {
+namespace {
+
+// The status an ATA request left in its block, sent on C:.
+std::uint8_t AtaStatusOf(Platform& platform, const std::string& taskFile) {
+  testing::AtaRequest request(taskFile, ata_block::kFlagDataIn);
+  std::vector<std::uint8_t> buffer(512, 0);
+  const Handle h = platform.Open("\\\\.\\C:", Access::kReadWrite);
+  platform.AtaPassThrough(h, request.block, buffer);
+  platform.Close(h);
+  return request.Status();
+}
+
+// A command the device aborted (the request succeeded, status 51h) is
+// captured as an aborted answer, not as an answer that left the buffer as
+// it was: the replay aborts it too.
+TEST(CaptureReplay, AnAbortedAtaCommandReplaysAborted) {
+  auto original = testing::MachineFromText(R"({ "drives": [ { "root": "C:\\", "device": "d" } ],
+    "devices": { "d": { "ata": [ { "taskFile": "D0 01 01 4F C2 B0 B0", "status": "aborted" } ] } } })");
+  RecordingPlatform recorder(*original);
+  recorder.LogicalDriveStrings();  // the capture keeps the drives listed
+  EXPECT_EQ(AtaStatusOf(recorder, "D0 01 01 4F C2 B0 B0"), ata_block::kStatusAborted);
+  const auto file = MachineJson(recorder.Captured());
+  const auto& rule = file["devices"]["drive-C"]["ata"][0];
+  EXPECT_EQ(rule["status"], "aborted") << file.dump(2);
+  auto replayed = sim::SimMachine::FromText(file.dump(), "capture.json");
+  EXPECT_EQ(AtaStatusOf(*replayed, "D0 01 01 4F C2 B0 B0"), ata_block::kStatusAborted);
+}
+
+}  // namespace
+}  // namespace zentrova::platform::capture

@@ -130,6 +130,20 @@ TEST(SataBridgeTest, ABridgeThatAnswersBadlyCostsOneCommand) {
   }
 }
 
+// A DVD writer in a USB enclosure (device type 2) is an ATAPI device:
+// it is sent no IDENTIFY DEVICE through its bridge.
+TEST(SataBridgeTest, OpticalDriveBehindABridgeGetsNoAtaCommand) {
+  Json machine = DemoMachine();
+  for (Json& drive : machine["drives"]) {
+    if (drive["root"] == "X:\\") drive["deviceNumber"]["deviceType"] = 2;
+  }
+  DialogHarness h(machine.dump());
+  h.GoOffline();
+  h.Start();
+  EXPECT_TRUE(SatCommands(*h.machine, 'X').empty());
+  EXPECT_TRUE(h.state.ata.bridgedDisks.empty());
+}
+
 // The cascade found no controller on this flash disk: the bridged-drive
 // step adds exactly one command, the SAT IDENTIFY, after every probe.
 TEST(SataBridgeTest, UnknownFlashDiskGetsExactlyOneMoreCommand) {
