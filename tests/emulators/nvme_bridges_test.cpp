@@ -91,24 +91,30 @@ struct Case {
   std::vector<Step> steps;
 };
 
-// The JMicron steps of one admin command: the block, the data in, the reply.
-std::vector<Step> Jmicron(std::uint8_t opcode, std::uint32_t nsid, std::uint32_t cdw10,
-                          const std::string& length, std::uint32_t transfer, Expect data,
+// The JMicron steps of one admin command: the command block, one data
+// phase, the reply with this status dword.
+Step CommandBlock(std::vector<std::uint8_t> block) {
+  return {'J', "A1 80 00 00 02 00 00 00 00 00 00 00", sb::kDataOut, 512, std::move(block), kGood};
+}
+Step DataIn(const std::string& length, std::uint32_t transfer, Expect data) {
+  return {'J',
+          "A1 82 00 " + length + " 00 00 00 00 00 00",
+          sb::kDataInDirection,
+          transfer,
+          {},
+          std::move(data)};
+}
+Step Reply(const std::string& status) {
+  return {'J',
+          "A1 8F 00 00 02 00 00 00 00 00 00 00",
+          sb::kDataInDirection,
+          512,
+          {},
+          Expect{{{0, "4E 56 4D 45"}, {20, status}}, std::nullopt}};
+}
+std::vector<Step> Jmicron(std::uint8_t opcode, std::uint32_t nsid, std::uint32_t cdw10, Step data,
                           const std::string& status) {
-  return {{'J', "A1 80 00 00 02 00 00 00 00 00 00 00", sb::kDataOut, 512,
-           Block(opcode, nsid, cdw10), kGood},
-          {'J',
-           "A1 82 00 " + length + " 00 00 00 00 00 00",
-           sb::kDataInDirection,
-           transfer,
-           {},
-           std::move(data)},
-          {'J',
-           "A1 8F 00 00 02 00 00 00 00 00 00 00",
-           sb::kDataInDirection,
-           512,
-           {},
-           Expect{{{0, "4E 56 4D 45"}, {20, status}}, std::nullopt}}};
+  return {CommandBlock(Block(opcode, nsid, cdw10)), std::move(data), Reply(status)};
 }
 
 constexpr char kSuccess[] = "00 00 01 00";  // status 0, phase tag set
@@ -156,12 +162,14 @@ void Play(const Case& c, const std::string& drive = kDrive) {
 
 TEST(NvmeBridges, TakeTheReferenceCommandsAndAnswerTheDrivesData) {
   const Case cases[] = {
-      {"JMicron Identify Controller", Jmicron(0x06, 0, 1, "00 10 00", 4096, kController, kSuccess)},
-      {"JMicron Identify Namespace 1", Jmicron(0x06, 1, 0, "00 10 00", 4096, kNamespace, kSuccess)},
+      {"JMicron Identify Controller",
+       Jmicron(0x06, 0, 1, DataIn("00 10 00", 4096, kController), kSuccess)},
+      {"JMicron Identify Namespace 1",
+       Jmicron(0x06, 1, 0, DataIn("00 10 00", 4096, kNamespace), kSuccess)},
       {"JMicron SMART / Health log",
-       Jmicron(0x02, 0xFFFFFFFF, 0x007F0002, "00 02 00", 512, kHealth, kSuccess)},
+       Jmicron(0x02, 0xFFFFFFFF, 0x007F0002, DataIn("00 02 00", 512, kHealth), kSuccess)},
       {"JMicron Error Information log, 16 entries",
-       Jmicron(0x02, 0xFFFFFFFF, 0x00FF0001, "00 04 00", 1024, NoErrors(1024), kSuccess)},
+       Jmicron(0x02, 0xFFFFFFFF, 0x00FF0001, DataIn("00 04 00", 1024, NoErrors(1024)), kSuccess)},
       {"ASMedia Identify Controller",
        {{'A',
          "E6 06 00 01 00 00 00 00 00 00 00 00 00 00 00 00",
@@ -362,35 +370,25 @@ TEST(NvmeBridges, ACommandTheDriveFailsComesBackAsItsStatus) {
     const char* drive;
   } cases[] = {
       {{"JMicron SMART / Health log the drive fails (Internal Error)",
-        Jmicron(0x02, 0xFFFFFFFF, 0x007F0002, "00 02 00", 512, zeros, "00 00 0D 00")},
+        Jmicron(0x02, 0xFFFFFFFF, 0x007F0002, DataIn("00 02 00", 512, zeros), "00 00 0D 00")},
        failing.c_str()},
       {{"JMicron Self-test log, not announced (Invalid Log Page)",
-        Jmicron(0x02, 0xFFFFFFFF, 0x00FF0006, "00 04 00", 1024, NoErrors(1024), "00 00 13 02")},
+        Jmicron(0x02, 0xFFFFFFFF, 0x00FF0006, DataIn("00 04 00", 1024, NoErrors(1024)),
+                "00 00 13 02")},
        kDrive},
       {{"JMicron Identify Namespace FFFFFFFFh (Invalid Namespace or Format)",
-        Jmicron(0x06, 0xFFFFFFFF, 0, "00 10 00", 4096, NoErrors(4096), "00 00 17 00")},
+        Jmicron(0x06, 0xFFFFFFFF, 0, DataIn("00 10 00", 4096, NoErrors(4096)), "00 00 17 00")},
        kDrive},
       {{"JMicron no-data Device Self-test (Invalid Command Opcode)",
-        {{'J', "A1 80 00 00 02 00 00 00 00 00 00 00", sb::kDataOut, 512, Block(0x14, 1, 1), kGood},
+        {CommandBlock(Block(0x14, 1, 1)),
          {'J', "A1 81 00 00 00 00 00 00 00 00 00 00", sb::kNoData, 0, {}, kGood},
-         {'J',
-          "A1 8F 00 00 02 00 00 00 00 00 00 00",
-          sb::kDataInDirection,
-          512,
-          {},
-          Expect{{{0, "4E 56 4D 45"}, {20, "00 00 03 00"}}, std::nullopt}}}},
+         Reply("00 00 03 00")}},
        kDrive},
       {{"JMicron data-out Firmware Image Download (Invalid Command Opcode)",
-        {{'J', "A1 80 00 00 02 00 00 00 00 00 00 00", sb::kDataOut, 512, Block(0x11, 0, 0x7F),
-          kGood},
+        {CommandBlock(Block(0x11, 0, 0x7F)),
          {'J', "A1 83 00 00 02 00 00 00 00 00 00 00", sb::kDataOut, 512,
           std::vector<std::uint8_t>(512, 0x5A), kGood},
-         {'J',
-          "A1 8F 00 00 02 00 00 00 00 00 00 00",
-          sb::kDataInDirection,
-          512,
-          {},
-          Expect{{{0, "4E 56 4D 45"}, {20, "00 00 03 00"}}, std::nullopt}}}},
+         Reply("00 00 03 00")}},
        kDrive},
       {{"ASMedia SMART / Health log the drive fails",
         {{'A',
