@@ -85,6 +85,18 @@ bool KeyReportsError(std::span<const std::uint8_t> sense) {
   return !keys || (keys->key != sense::kKeyNoSense && keys->key != sense::kKeyRecoveredError);
 }
 
+// A returned status of a completed command: ready, neither busy nor
+// faulted nor in error. Some translations pair it with an error key (libata
+// on QEMU's AHCI answers CK_COND after PIO data-in with ABORTED COMMAND and
+// the status 58h, DRQ still set); the device's own status wins, as it does
+// for smartctl.
+bool StatusShowsSuccess(const std::optional<TaskFile>& registers) {
+  constexpr std::uint8_t kStatusBusy = 0x80;  // BSY
+  constexpr std::uint8_t kLooked =
+      kStatusBusy | ab::kStatusReady | ab::kStatusDeviceFault | ab::kStatusError;
+  return registers && ((*registers)[ab::kStatus] & kLooked) == ab::kStatusReady;
+}
+
 }  // namespace
 
 std::optional<TaskFile> ReturnedRegisters(std::span<const std::uint8_t> sense) {
@@ -100,7 +112,10 @@ std::optional<TaskFile> ReturnedRegisters(std::span<const std::uint8_t> sense) {
 std::optional<TaskFile> OutcomeRegisters(std::uint8_t scsiStatus,
                                          std::span<const std::uint8_t> sense) {
   std::optional<TaskFile> registers = ReturnedRegisters(sense);
-  if (scsiStatus != scsi_block::kStatusCheckCondition || !KeyReportsError(sense)) return registers;
+  if (scsiStatus != scsi_block::kStatusCheckCondition || !KeyReportsError(sense) ||
+      StatusShowsSuccess(registers)) {
+    return registers;
+  }
   TaskFile failed = registers.value_or(TaskFile{});
   failed[ab::kStatus] |= ab::kStatusError;
   if (failed[ab::kError] == 0) failed[ab::kError] = ab::kErrorAbort;

@@ -49,7 +49,8 @@ std::optional<TaskFile> ReturnedRegisters(std::span<const std::uint8_t> sense);
 // it returned: the returned registers, and after a check condition whose
 // sense key reports an error (neither NO SENSE nor RECOVERED ERROR, or no
 // sense to read) a status with the error bit (and ABRT when the device
-// gave no error code) whatever came back. Nothing after a command that
+// gave no error code), unless the returned status itself shows a completed
+// command (ready, not busy, no fault, no error). Nothing after a command that
 // returned no registers and no error.
 std::optional<TaskFile> OutcomeRegisters(std::uint8_t scsiStatus,
                                          std::span<const std::uint8_t> sense);

@@ -118,6 +118,8 @@ TEST(SatStatusReturn, RegistersFromBothSenseFormats) {
 
 TEST(SatStatusReturn, ACheckConditionThatReportsAnErrorIsAFailedCommand) {
   const TaskFile ready = {0, 1, 0, 0x4F, 0xC2, 0xA0, 0x50};
+  const TaskFile kDrqStillSet = {0, 1, 0, 0, 0, 0x40, 0x58};
+  const TaskFile kBusy = {0, 1, 0, 0x4F, 0xC2, 0xA0, 0xD0};
   const auto recovered =
       StatusReturnSense(sense::kKeyRecoveredError, kAscNone, kAscqInformationAvailable, ready);
   const struct {
@@ -132,9 +134,13 @@ TEST(SatStatusReturn, ACheckConditionThatReportsAnErrorIsAFailedCommand) {
       {"aborted, fixed format without registers (older libata)", 0x02,
        sense::FixedSense(sense::kKeyAbortedCommand, 0),
        TaskFile{ab::kErrorAbort, 0, 0, 0, 0, 0, ab::kStatusError}},
-      {"error key while the registers show none", 0x02,
-       StatusReturnSense(sense::kKeyAbortedCommand, 0, 0, ready),
-       TaskFile{ab::kErrorAbort, 1, 0, 0x4F, 0xC2, 0xA0, 0x51}},
+      {"error key while the registers show a completed command", 0x02,
+       StatusReturnSense(sense::kKeyAbortedCommand, 0, 0, ready), ready},
+      {"libata after PIO data-in on QEMU's AHCI: ABORTED COMMAND, status 58h", 0x02,
+       StatusReturnSense(sense::kKeyAbortedCommand, 0, 0, kDrqStillSet), kDrqStillSet},
+      {"error key with a busy status", 0x02,
+       StatusReturnSense(sense::kKeyAbortedCommand, 0, 0, kBusy),
+       TaskFile{ab::kErrorAbort, 1, 0, 0x4F, 0xC2, 0xA0, 0xD1}},
       {"check condition without sense", 0x02, {}, TaskFile{ab::kErrorAbort, 0, 0, 0, 0, 0, 0x01}},
   };
   for (const auto& c : cases) {

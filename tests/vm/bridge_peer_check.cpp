@@ -251,6 +251,7 @@ TEST_F(BridgePeers, SataDisksAgreeWithHdparm) {
     EXPECT_EQ(PeerStatus(name).value_or(-1), 0) << PeerText(name);
     const HdparmIdentity id = ReadHdparm(PeerText(name));
     ASSERT_FALSE(id.serial.empty()) << "hdparm printed no identity:\n" << PeerText(name);
+    EXPECT_NE(id.sectors, 0u) << "hdparm printed no capacity:\n" << PeerText(name);
     ++disks;
     const json row = RowWith(guest_, {{Field::SerialNumber, id.serial}});
     ASSERT_FALSE(row.is_null()) << "Zentrova shows no disk with hdparm's serial " << id.serial;
@@ -262,6 +263,7 @@ TEST_F(BridgePeers, SataDisksAgreeWithHdparm) {
     for (const std::string& peer : {"smartctl-" + device, "smartctl-sat-" + device}) {
       const json smartctl = Peer(peer);
       if (!smartctl.is_object()) continue;
+      ASSERT_TRUE(smartctl.contains("user_capacity")) << peer << " shows no capacity";
       EXPECT_EQ(id.sectors * kSectorBytes, Count(smartctl["user_capacity"]["bytes"]))
           << "capacity against " << peer;
     }

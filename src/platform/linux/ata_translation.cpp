@@ -39,7 +39,12 @@ std::optional<SgCommand> DecodeAtaBlock(std::span<const std::uint8_t> block,
       .registers = request->current,
       .previous =
           (request->flags & ab::kFlag48Bit) ? std::optional(request->previous) : std::nullopt,
-      .checkCondition = true};
+      // CK_COND only where the registers are the answer (a non-data
+      // command): libata answers it after PIO data-in with the status the
+      // device left during the transfer (DRQ set, on QEMU's AHCI) and an
+      // error key, and without it an ATA error still comes back as a
+      // check condition with the registers. smartctl asks the same way.
+      .checkCondition = c.direction == Direction::kNone};
   const sat::Cdb cdb = sat::Build(command);
   c.cdbLength = static_cast<std::uint8_t>(cdb.size());
   std::copy(cdb.begin(), cdb.end(), c.cdb.begin());

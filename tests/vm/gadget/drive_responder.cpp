@@ -119,8 +119,8 @@ ScsiAnswer DriveResponder::FromMachine(std::span<const std::uint8_t> cdb, DataPh
       standard_.Refused(std::move(sense));
     }
     a.good = false;
-    return a;
   }
+  // The data moved before the status, as with CK_COND on a data-in command.
   if (phase == DataPhase::kIn) {
     const std::uint32_t got = platform::ReadScsiOutcome(block).transferred;
     a.data.assign(buffer.begin(), buffer.begin() + std::min<std::size_t>(got, buffer.size()));
