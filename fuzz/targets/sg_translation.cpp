@@ -58,7 +58,11 @@ void CheckAta(ByteStream& in, const lb::SgOutcome& outcome) {
     Expect(command->transferLength <= bufferSize, "an ATA transfer exceeds its buffer");
     Expect(command->cdbLength == platform::sat::kCdbLength16, "an ATA command is not 16 bytes");
     const auto parsed = platform::sat::Parse(command->cdb);
-    Expect(parsed && parsed->checkCondition, "an ATA command is no ATA PASS-THROUGH with CK_COND");
+    Expect(parsed.has_value(), "an ATA command is no ATA PASS-THROUGH");
+    // The registers come back on their own for a non-data command only;
+    // after a data transfer libata reports an error with its own sense.
+    Expect(parsed->checkCondition == (parsed->protocol == platform::sat::kNonData),
+           "CK_COND is asked on a data transfer or missing on a non-data command");
   }
   lb::WriteBackAta(block, outcome);
   // A check condition that reports an error never reads as a success.
