@@ -72,7 +72,7 @@ core::ScanSteps MakeScanSteps(AppState& state, platform::Platform& platform) {
     if (const auto nvmeBridge = NvmeBridgeOf(bridge.family)) {
       if (nvme::InspectNvme(state.nvme, row, index, platform, drive.volumeHandle,
                             nvme::BridgeSender(drive.transport, *nvmeBridge),
-                            bridge.name.empty() ? nvme::BridgeName(*nvmeBridge) : bridge.name)) {
+                            nvme::BridgeName(*nvmeBridge))) {
         return;
       }
     }

@@ -115,7 +115,7 @@ TEST(CommandLineTest, DemoMachineJson) {
   EXPECT_EQ(nvme["vendorName"], "Samsung Electronics Co Ltd");
   EXPECT_EQ(nvme["link"], json::parse(R"({"generation": 3, "width": 4})"));
   EXPECT_EQ(nvme["health"]["powerOnHours"], 6120);
-  EXPECT_EQ(out["nvme"]["W"]["bridge"], "JMicron JMS583");
+  EXPECT_EQ(out["nvme"]["W"]["bridge"], "JMicron JMS58x");
   EXPECT_FALSE(table.contains("72"));  // the card reader's query handle does not open
   EXPECT_EQ(table["69"][9], "Phison");
   EXPECT_EQ(table["69"][10], "PS2251-03");

@@ -69,8 +69,8 @@ TEST(NvmeReportTest, EachBridgeFamilyCarriesTheDriveIdentityAndHealth) {
   };
   const Case cases[] = {
       {'U', "NVMe SSD 1TB", "NVMe, USB, Realtek RTL9210 bridge", "KIOXIA Corporation", "212"},
-      {'V', "NVMe SSD 256GB", "NVMe, USB, ASMedia ASM2362 bridge", "Phison Electronics", "1840"},
-      {'W', "NVMe SSD 500GB", "NVMe, USB, JMicron JMS583 bridge", "Kingston Technology", "960"},
+      {'V', "NVMe SSD 256GB", "NVMe, USB, ASMedia ASM236x bridge", "Phison Electronics", "1840"},
+      {'W', "NVMe SSD 500GB", "NVMe, USB, JMicron JMS58x bridge", "Kingston Technology", "960"},
   };
   for (const Case& c : cases) {
     h.Select(c.letter);
