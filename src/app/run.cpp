@@ -209,9 +209,6 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   } catch (const platform::sim::MachineError& e) {
     err << "zentrova: " << e.what() << '\n';
     return kExitUsageError;
-  } catch (const ThisComputerUnavailable& e) {
-    err << "zentrova: " << e.what() << '\n';
-    return kExitUsageError;
   }
   platform::sim::SimMachine* machine = startup->sim();
   if (!machine) return InspectThisMachine(options, *startup, out, err);

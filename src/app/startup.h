@@ -37,12 +37,6 @@ using ThisComputer = platform::Platform;
 using ThisComputer = platform::linux_backend::LinuxPlatform;
 #endif
 
-// This computer cannot be inspected by this build.
-class ThisComputerUnavailable : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // Exit codes both programs share.
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitOutputError = 1;  // an output file cannot be written
@@ -84,8 +78,7 @@ std::unique_ptr<platform::Web> MakeWeb(const SharedOptions& options);
 class Startup {
  public:
   // Opens the machine file of --machine (throws platform::sim::MachineError
-  // when it cannot be used), or this computer (throws ThisComputerUnavailable
-  // when this build cannot). `files` holds the log file and the program
+  // when it cannot be used), or this computer. `files` holds the log file and the program
   // images and must outlive this.
   Startup(const SharedOptions& options, platform::Files& files);
   Startup(const Startup&) = delete;

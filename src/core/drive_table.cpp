@@ -2,60 +2,6 @@
 
 namespace zentrova::core {
 
-std::string_view FieldName(std::size_t field) {
-  static constexpr std::string_view kNames[kFieldCount] = {"DriveLetter",
-                                                           "VidText",
-                                                           "PidText",
-                                                           "SerialNumber",
-                                                           "ProductString",
-                                                           "RevisionString",
-                                                           "VendorString",
-                                                           "FriendlyName",
-                                                           "MaxPower",
-                                                           "ControllerVendor",
-                                                           "ControllerModel",
-                                                           "ControllerFirmware",
-                                                           "FirmwareDate",
-                                                           "FlashId",
-                                                           "MpInfo",
-                                                           "VolumeSizeMb",
-                                                           "DeviceClass",
-                                                           "FlashVendorLine",
-                                                           "CapacityMb",
-                                                           "",
-                                                           "FlashCount1",
-                                                           "FlashCount2",
-                                                           "UsbVersion",
-                                                           "",
-                                                           "",
-                                                           "",
-                                                           "",
-                                                           "",
-                                                           "",
-                                                           "",
-                                                           "PowerCycles",
-                                                           "PowerOnHours",
-                                                           "Temperature",
-                                                           "BadBlocks",
-                                                           "EraseCount",
-                                                           "SsdFirmware",
-                                                           "SataGeneration",
-                                                           "HostReadsGb",
-                                                           "HostWritesGb",
-                                                           "",
-                                                           "PartitionOffset",
-                                                           "FileSystem",
-                                                           "BootFlag",
-                                                           "SsdServiceText",
-                                                           "AtaFeatures",
-                                                           "ControllerInstanceId",
-                                                           "",
-                                                           "",
-                                                           "",
-                                                           ""};
-  return field < kFieldCount ? kNames[field] : std::string_view();
-}
-
 void DriveTable::EmptyRow(std::size_t index) {
   for (std::string& field : rows_.at(index)) field.clear();
   devices_.at(index) = RowDevice{};

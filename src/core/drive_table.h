@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "core/row_device.h"
 
@@ -61,10 +60,6 @@ inline constexpr std::size_t kRowCount = 100;
 inline constexpr std::size_t kFieldCount = 50;
 
 using Row = std::array<std::string, kFieldCount>;
-
-// The symbolic name of a field number ("VidText"), empty for fields
-// without a writer.
-std::string_view FieldName(std::size_t field);
 
 class DriveTable {
  public:

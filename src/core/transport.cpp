@@ -40,10 +40,6 @@ void ScsiRequest::SetCdb(std::span<const std::uint8_t> bytes) {
   std::copy_n(bytes.begin(), n, bytes_.begin() + sb::kCdb);
 }
 
-void ScsiRequest::SetCdbByte(std::size_t index, std::uint8_t value) {
-  bytes_.at(sb::kCdb + index) = value;
-}
-
 std::uint32_t ScsiRequest::transferLength() const {
   return platform::ReadLe32(bytes_, sb::kDataTransferLength);
 }

@@ -39,7 +39,6 @@ class ScsiRequest {
   void SetTransferLength(std::uint32_t length);
   // Writes CDB bytes from position 0; later positions keep their values.
   void SetCdb(std::span<const std::uint8_t> bytes);
-  void SetCdbByte(std::size_t index, std::uint8_t value);
 
   std::uint8_t cdbLength() const { return bytes_[platform::scsi_block::kCdbLength]; }
   std::uint32_t transferLength() const;

@@ -20,8 +20,8 @@ std::string FetchUrlText(NetState& state, platform::Web& web, const std::string&
                          const core::Diagnostics& diagnostics) {
   if (!state.networkEnabled) return std::string(kNetworkOffText);
 
-  const platform::HttpTimeouts timeouts{
-      .connectMs = kRequestTimeoutMs, .receiveMs = kRequestTimeoutMs, .sendMs = kRequestTimeoutMs};
+  const int ms = state.requestTimeoutMs;
+  const platform::HttpTimeouts timeouts{.connectMs = ms, .receiveMs = ms, .sendMs = ms};
   platform::HttpResult result = web.HttpGet(address, timeouts);
   if (!result.ok) {
     state.networkEnabled = false;

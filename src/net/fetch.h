@@ -17,9 +17,6 @@ inline constexpr std::string_view kRequestFailedText = "Network error, the reque
 inline constexpr std::string_view kNetworkOffText =
     "Network error, the request for chipmodel failed!";
 
-// Every time-out of a request, from its start.
-inline constexpr int kRequestTimeoutMs = 4000;
-
 // The answer with each of its lines followed by one blank ("a\nb\nc\n" and
 // "a\nb\nc" both give "a b c "), or an error text. The HTTP status is not
 // examined: an error page is an answer like any other. Why a request

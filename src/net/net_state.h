@@ -19,10 +19,15 @@ inline constexpr std::string_view kProgramVersion = "1.5.6.6";
 inline constexpr std::string_view kDefaultSiteAddress = "http://www.zentrova.example/en/";
 inline constexpr std::string_view kDefaultMakerSite = "http://www.zentrova.example";
 
+// Every time-out of a request, from its start.
+inline constexpr int kRequestTimeoutMs = 4000;
+
 struct NetState {
   // The network latch: true at start; false after the first failed request
   // and for the rest of the process.
   bool networkEnabled = true;
+  // The connect, send and receive time-out of each request.
+  int requestTimeoutMs = kRequestTimeoutMs;
   // "http://" + host + "/en/", host beginning with "www."; the first report
   // rewrites it to the report host for good.
   std::string siteAddress{kDefaultSiteAddress};

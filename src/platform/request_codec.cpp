@@ -67,18 +67,6 @@ std::uint8_t DataInOf(Direction direction) {
   return sb::kNoData;
 }
 
-std::uint16_t AtaFlagsOf(Direction direction) {
-  switch (direction) {
-    case Direction::kIn:
-      return ab::kFlagDataIn;
-    case Direction::kOut:
-      return ab::kFlagDataOut;
-    case Direction::kNone:
-      break;
-  }
-  return 0;
-}
-
 std::optional<ScsiRequestFields> DecodeScsiBlock(std::span<const std::uint8_t> block) {
   if (block.size() < sb::kSize) return std::nullopt;
   ScsiRequestFields r;

@@ -65,9 +65,8 @@ struct RequestSummary {
 RequestSummary Summarize(const ScsiRequestFields& request);
 RequestSummary Summarize(const AtaRequestFields& request);
 
-// The DataIn byte and the AtaFlags direction bits of a direction.
+// The DataIn byte of a direction.
 std::uint8_t DataInOf(Direction direction);
-std::uint16_t AtaFlagsOf(Direction direction);
 
 // The fields of a block; nothing when the block is shorter than its layout.
 std::optional<ScsiRequestFields> DecodeScsiBlock(std::span<const std::uint8_t> block);

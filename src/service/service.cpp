@@ -79,32 +79,6 @@ std::pair<std::string_view, std::string_view> Split(std::string_view target) {
 
 }  // namespace
 
-std::string_view RequestKindName(RequestKind kind) {
-  switch (kind) {
-    case RequestKind::kVersion:
-      return "version";
-    case RequestKind::kIdentity:
-      return "identity";
-    case RequestKind::kFlash:
-      return "flash";
-    case RequestKind::kSsdQuery:
-      return "ssd_query";
-    case RequestKind::kSsdReport:
-      return "ssd_report";
-    case RequestKind::kReportPage:
-      return "report_page";
-    case RequestKind::kPage:
-      return "page";
-    case RequestKind::kBadRequest:
-      return "bad_request";
-    case RequestKind::kNotFound:
-      return "not_found";
-    case RequestKind::kUnavailable:
-      return "unavailable";
-  }
-  return "unknown";
-}
-
 Service::Service(const Knowledge& knowledge, ObservationStore* store, const SerialHasher* hasher,
                  Clock clock)
     : knowledge_(knowledge), store_(store), hasher_(hasher), clock_(std::move(clock)) {}

@@ -5,6 +5,8 @@
 // in-process service (EmbeddedWeb) both run it; only the server has a
 // store, so only the server keeps observations.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,8 +31,16 @@ enum class RequestKind {
   kNotFound,
   kUnavailable,
 };
-inline constexpr std::size_t kRequestKindCount = 10;
-std::string_view RequestKindName(RequestKind kind);
+// The kinds' names, in the enum's order.
+inline constexpr auto kRequestKindNames = std::to_array<std::string_view>(
+    {"version", "identity", "flash", "ssd_query", "ssd_report", "report_page", "page",
+     "bad_request", "not_found", "unavailable"});
+inline constexpr std::size_t kRequestKindCount = kRequestKindNames.size();
+static_assert(static_cast<std::size_t>(RequestKind::kUnavailable) + 1 == kRequestKindCount,
+              "every request kind has one name, the last kind included");
+inline std::string_view RequestKindName(RequestKind kind) {
+  return kRequestKindNames.at(static_cast<std::size_t>(kind));
+}
 
 struct Response {
   int status = 200;

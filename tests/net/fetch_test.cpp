@@ -84,16 +84,18 @@ TEST_F(FetchTest, OversizedAnswerIsAFailedRequest) {
 // The server stays silent for a minute, then answers: a request that
 // waited for it (no receive time-out) gets the answer and fails the test
 // instead of hanging it. How long the failure took is only bounded below:
-// it cannot come before the time-out.
+// it cannot come before the time-out, which the test shortens to the
+// shortest stall libcurl measures (whole seconds).
 TEST_F(FetchTest, ServerThatNeverAnswersFailsAfterTheReceiveTimeOut) {
   HttpTestServer server([&server](const httplib::Request&, httplib::Response& response) {
-    for (int i = 0; i < 600 && !server.Stopping(); ++i) std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 600 && !server.Stopping(); ++i) std::this_thread::sleep_for(10ms);
     response.set_content("late#answer", "text/plain");
   });
+  state.requestTimeoutMs = 1000;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Fetch(server.Origin() + "/en/"), "Network error, the request failed!");
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, 3500ms);
+  EXPECT_GE(took, 900ms);
   EXPECT_FALSE(state.networkEnabled);
 }
 

@@ -150,11 +150,6 @@ int RunDialog(HINSTANCE instance, const gui::GuiOptions& options) {
   } catch (const platform::sim::MachineError& e) {
     std::cerr << "zentrova-gui: " << e.what() << '\n';
     return app::kExitUsageError;
-  } catch (const app::ThisComputerUnavailable& e) {
-    std::cerr << "zentrova-gui: " << e.what() << '\n';
-    MessageBoxW(nullptr, gui_win32::FromUtf8(e.what()).c_str(), L"Zentrova",
-                MB_OK | MB_ICONWARNING);
-    return app::kExitUsageError;
   }
   startup->PrepareState("zentrova-gui", std::cerr);
 

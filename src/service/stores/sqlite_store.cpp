@@ -194,13 +194,6 @@ void SqliteStore::Execute(const char* sql) {
   }
 }
 
-int SqliteStore::SchemaVersion() {
-  std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
-  query.Step();
-  return static_cast<int>(query.ColumnInt(0));
-}
-
 void SqliteStore::Migrate() {
   Execute(
       "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY,"

@@ -35,8 +35,6 @@ class SqliteStore : public ObservationStore {
   std::int64_t ObservationCount() override;
   std::int64_t Purge(std::int64_t cutoff) override;
 
-  int SchemaVersion();
-
  private:
   class Statement;
   void Execute(const char* sql);
