@@ -13,6 +13,7 @@
 #ifdef _WIN32
 #include "platform/windows/live_platform.h"
 #endif
+#include "probes/dump_categories.h"
 #include "probes/program_images.h"
 #include "service/embedded_web.h"
 
@@ -22,9 +23,9 @@ namespace {
 
 std::string CategoryList() {
   std::string out;
-  for (std::size_t i = 0; i < core::kCategoryCount; ++i) {
-    if (i) out += ", ";
-    out += core::CategoryName(static_cast<core::Category>(i));
+  for (std::string_view name : probes::CategoryNames()) {
+    if (!out.empty()) out += ", ";
+    out += name;
   }
   return out;
 }
@@ -56,9 +57,7 @@ void ApplySwitches(const SharedOptions& options, core::Switches& switches) {
   switches.debug = options.debugLog;
   switches.dumpSelection = !options.dump.empty();
   for (const std::string& name : options.dump) {
-    if (auto category = core::CategoryFromName(name)) {
-      switches.categories[static_cast<std::size_t>(*category)] = true;
-    }
+    if (auto category = probes::CategoryFromName(name)) switches.Select(*category);
   }
 }
 
@@ -93,8 +92,8 @@ void AddSharedOptions(CLI::App& cli, SharedOptions& options) {
                  "Dump the commands of these categories to the log file: " + CategoryList())
       ->delimiter(',')
       ->check([](const std::string& name) {
-        return core::CategoryFromName(name) ? std::string()
-                                            : "unknown dump category '" + name + "'";
+        return probes::CategoryFromName(name) ? std::string()
+                                              : "unknown dump category '" + name + "'";
       });
   cli.add_option("--site", options.site,
                  "Address of the maker's web service, http://www.HOST[:PORT]/ (default " +

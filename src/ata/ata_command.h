@@ -34,7 +34,7 @@ class AtaCommands {
   std::span<const std::uint8_t> Sector() const {
     return std::span<const std::uint8_t>(transport_.buffer()).first(kSectorBytes);
   }
-  bool dumping() const { return state_.switches.DumpEnabled(core::Category::kAta); }
+  bool dumping() const { return state_.switches.DumpEnabled(core::kAtaCategory); }
 
   // Sets the flags and task file, then sends in the inspection pattern.
   bool Send(std::uint16_t flags, const TaskFile& taskFile, std::string_view heading);

@@ -22,7 +22,7 @@ void PartitionSteps(core::CoreState& state, platform::Storage& storage,
   if (!geometry) return;
   const auto partition = storage.PartitionInfo(volumeHandle);
   if (!partition) return;
-  const bool dumping = state.switches.DumpEnabled(core::Category::kAta);
+  const bool dumping = state.switches.DumpEnabled(core::kAtaCategory);
   if (dumping) {
     state.commandLog.Set(core::Format(
         "\r\nlPartBegin: %lld for %c:\r\n",

@@ -44,7 +44,7 @@ bool DiskCompleted(std::span<const std::uint8_t> block) {
 }  // namespace
 
 bool SatCommands::ReadSector(const TaskFile& taskFile, std::string_view heading) {
-  const bool dumping = state_.switches.DumpEnabled(core::Category::kAta);
+  const bool dumping = state_.switches.DumpEnabled(core::kAtaCategory);
   core::ScsiRequest& request = transport_.scsi();
   request.SetUp();
   platform::WriteLe32(request.bytes(), sb::kTimeOutValue, kSatTimeoutSeconds);

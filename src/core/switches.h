@@ -3,48 +3,37 @@
 // in normal use; `--debug-log` turns on the debug switch and `--dump`
 // turns on the dump selection with chosen categories.
 
-#include <array>
 #include <cstddef>
-#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace zentrova::core {
 
-// Command categories, one dump switch each.
-enum class Category : std::size_t {
-  kAta,
-  kPhison,
-  kSmi,
-  kUsbest,
-  kIte,
-  kSss,
-  kChipsbank,
-  kAlcorMp,
-  kSkymedi,
-  kSkymediUsb3,
-  kICreate,
-  kDm8261,
-  kMicov,
-  kInnostor,
+// A command category, one dump switch each. The ATA commands are the first;
+// the controller makers follow, numbered by the layer that knows them, so
+// the core names none of them.
+struct Category {
+  std::size_t index = 0;
+  friend bool operator==(Category, Category) = default;
 };
-inline constexpr std::size_t kCategoryCount = 14;
+inline constexpr Category kAtaCategory{0};
+// The `--dump` name of the ATA commands.
+inline constexpr std::string_view kAtaCategoryName = "ata";
 
 struct Switches {
   bool debug = false;          // every log writer writes, every dump is made
   bool dumpSelection = false;  // the category switches take effect
-  std::array<bool, kCategoryCount> categories{};
+
+  // Turns on the dump switch of `c`.
+  void Select(Category c);
+  // The dump switch of `c` is on.
+  bool Selected(Category c) const;
 
   // A command of this category is dumped.
-  bool DumpEnabled(Category c) const {
-    return debug || (dumpSelection && categories[static_cast<std::size_t>(c)]);
-  }
-};
+  bool DumpEnabled(Category c) const { return debug || (dumpSelection && Selected(c)); }
 
-// The category of a name as `--dump` takes it ("ata", "phison", "smi",
-// "usbest", "ite", "sss", "chipsbank", "alcormp", "skymedi", "skymedi-usb3",
-// "icreate", "dm8261", "micov", "innostor"), case-insensitive.
-std::optional<Category> CategoryFromName(std::string_view name);
-// All category names, in order, for help texts.
-std::string_view CategoryName(Category c);
+ private:
+  std::vector<bool> selected_;  // by category index; absent: off
+};
 
 }  // namespace zentrova::core

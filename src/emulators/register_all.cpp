@@ -1,5 +1,7 @@
 // The emulators by name. Adding one: write emulator_<family>.cpp with its
-// factory, declare the factory here and add its line to the table.
+// factory, declare the factory here and add its line to the table. A
+// controller maker's emulator carries the maker's name in the probes'
+// makers table, which is also its `--dump` name.
 
 #include <array>
 #include <string_view>
@@ -38,7 +40,7 @@ struct Entry {
   platform::sim::ResponderFactory factory;
 };
 
-constexpr std::array<Entry, 19> kEmulators{{
+constexpr auto kEmulators = std::to_array<Entry>({
     {"phison", &MakePhisonEmulator},
     {"smi", &MakeSmiEmulator},
     {"usbest", &MakeUsbestEmulator},
@@ -58,7 +60,7 @@ constexpr std::array<Entry, 19> kEmulators{{
     {"realtek-nvme-bridge", &MakeRealtekBridgeEmulator},
     {"sat-bridge", &MakeSatBridgeEmulator},
     {"noise", &MakeNoiseResponder},
-}};
+});
 
 }  // namespace
 

@@ -4,14 +4,13 @@
 #include <array>
 
 #include "core/text.h"
-#include "probes/probes.h"
+#include "probes/probe_context.h"
 #include "probes/response_text.h"
 
 namespace zentrova::probes {
 
 namespace {
 
-using core::Category;
 using core::Direction;
 
 // Condition code 1: bytes 6 and 11 of the first answer; condition code 2:
@@ -77,10 +76,10 @@ void FlashIds(ProbeContext& ctx) {
 }  // namespace
 
 void ProbeAlcorMp(ProbeContext& ctx) {
-  ctx.Send(kConditionCode1, Category::kAlcorMp,
+  ctx.Send(kConditionCode1,
            "\r\n------------------\r\nExec AlcorMP CMD for %c:(GET CONDITION CODE1)\r\n");
   const std::string code1 = CodeOf(ctx.Buffer(), kCode1Bytes);
-  ctx.Send(kConditionCode2, Category::kAlcorMp,
+  ctx.Send(kConditionCode2,
            "\r\n------------------\r\nExec AlcorMP CMD for %c:(GET CONDITION CODE2)\r\n");
   const std::string code2 = CodeOf(ctx.Buffer(), kCode2Bytes);
   if (code1 != kCode1 && code2 != kCode2) return;
@@ -89,11 +88,10 @@ void ProbeAlcorMp(ProbeContext& ctx) {
   ctx.SetFound();
   ctx.PostController();
 
-  if (ctx.Send(kFlashId, Category::kAlcorMp,
-               "\r\n------------------\r\nExec AlcorMP CMD for %c:(GET FC)\r\n")) {
+  if (ctx.Send(kFlashId, "\r\n------------------\r\nExec AlcorMP CMD for %c:(GET FC)\r\n")) {
     FlashIds(ctx);
   }
-  if (ctx.Send(kFirmwareCommand, Category::kAlcorMp, {})) {
+  if (ctx.Send(kFirmwareCommand, {})) {
     const Bytes b = ctx.Buffer();
     ctx.field(core::ControllerFirmware) = core::Format("%02X%02X", b[kFirmware], b[kFirmware + 1]);
     ctx.PostFirmware();

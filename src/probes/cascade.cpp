@@ -1,26 +1,20 @@
 #include "probes/cascade.h"
 
-#include <array>
-
-#include "probes/probes.h"
+#include "probes/innostor_sharing.h"
+#include "probes/makers.h"
 
 namespace zentrova::probes {
 
 namespace {
 
-using Probe = void (*)(ProbeContext&);
-
-// The probes in the order they are tried.
-constexpr std::array kCascade = {
-    &ProbePhison,    &ProbeSmi,     &ProbeUsbest,   &ProbeIte,         &ProbeSss,
-    &ProbeChipsbank, &ProbeAlcorMp, &ProbeSkymedi,  &ProbeSkymediUsb3, &ProbeICreate,
-    &ProbeDm8261,    &ProbeMicov,   &ProbeInnostor,
-};
-
+// The makers' probes in the table's order, until one recognises its
+// controller.
 void RunUntilFound(ProbeContext& ctx) {
-  for (std::size_t i = 0; i < kCascade.size(); ++i) {
+  const std::span<const Maker> makers = Makers();
+  for (std::size_t i = 0; i < makers.size(); ++i) {
     if (i > 0 && ctx.found()) return;
-    kCascade[i](ctx);
+    ctx.SetCategory(MakerCategory(i));
+    makers[i].probe(ctx);
   }
 }
 

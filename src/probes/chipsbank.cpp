@@ -5,14 +5,13 @@
 // and flash ID.
 
 #include "core/text.h"
-#include "probes/probes.h"
+#include "probes/probe_context.h"
 #include "probes/response_text.h"
 
 namespace zentrova::probes {
 
 namespace {
 
-using core::Category;
 using core::Direction;
 
 // Information block.
@@ -84,7 +83,7 @@ bool MatchesAnswer(ProbeContext& ctx, const AnswerTexts& texts) {
   if (HoldsSwappedIds(ctx, texts.fullHex)) return true;
   if (texts.lead == kLeadSignature) return true;
   if (texts.secondHex != kSecondSignature) return false;
-  ctx.Send(kAlternativeBlock, Category::kChipsbank, {});
+  ctx.Send(kAlternativeBlock, {});
   return true;
 }
 
@@ -104,8 +103,8 @@ std::string FirmwareDate(Bytes block) {
 
 void ProbeChipsbank(ProbeContext& ctx) {
   const bool answered =
-      ctx.Send(kConditionCode, Category::kChipsbank,
-               "\r\n\r\nExec Chipsbank CMD for %c:(GET CONDITION CODE)\r\n", DumpForm::kTwoEntries);
+      ctx.Send(kConditionCode, "\r\n\r\nExec Chipsbank CMD for %c:(GET CONDITION CODE)\r\n",
+               DumpForm::kTwoEntries);
   const AnswerTexts texts = answered ? TextsOf(ctx.Response(), ctx.Buffer()) : AnswerTexts{};
   const int echoes = EchoCount(ctx, texts.fullCharacters);
   bool match = answered && MatchesAnswer(ctx, texts);
@@ -119,7 +118,7 @@ void ProbeChipsbank(ProbeContext& ctx) {
   ctx.PostModel();
   ctx.field(core::FirmwareDate) = FirmwareDate(ctx.Buffer());
 
-  if (!ctx.Send(kFlashId, Category::kChipsbank, "\r\n\r\nExec Chipsbank CMD for %c:(GET FC)\r\n")) {
+  if (!ctx.Send(kFlashId, "\r\n\r\nExec Chipsbank CMD for %c:(GET FC)\r\n")) {
     return;
   }
   ctx.field(core::FlashId) = IdText(ctx.Buffer(), 0);

@@ -3,14 +3,13 @@
 // DM8261, then the flash ID.
 
 #include "core/text.h"
-#include "probes/probes.h"
+#include "probes/probe_context.h"
 #include "probes/response_text.h"
 
 namespace zentrova::probes {
 
 namespace {
 
-using core::Category;
 using core::Direction;
 
 constexpr char kModelMark[] = "8261";
@@ -40,9 +39,9 @@ bool HoldsSwappedPair(ProbeContext& ctx, const std::string& hex) {
 }  // namespace
 
 void ProbeDm8261(ProbeContext& ctx) {
-  ctx.Send(kConditionCode1, Category::kDm8261, kConditionHeading);
+  ctx.Send(kConditionCode1, kConditionHeading);
   const std::string characters = CharacterText(ctx.Response());
-  ctx.Send(kConditionCode2, Category::kDm8261, kConditionHeading);
+  ctx.Send(kConditionCode2, kConditionHeading);
   const std::string hex = HexTextOf(ctx.Response());
   if (!HoldsSwappedPair(ctx, hex) && !core::Contains(characters, kModelMark)) return;
 
@@ -51,8 +50,7 @@ void ProbeDm8261(ProbeContext& ctx) {
   ctx.field(core::ControllerModel) = "DM8261";
   ctx.PostModel();
 
-  if (ctx.Send(kFlashId, Category::kDm8261,
-               "\r\n------------------\r\nExec DM8261 CMD for %c:(GET FC)\r\n")) {
+  if (ctx.Send(kFlashId, "\r\n------------------\r\nExec DM8261 CMD for %c:(GET FC)\r\n")) {
     ctx.field(core::FlashId) = IdText(ctx.Buffer(), 0);
     ctx.PostFlashId(ctx.field(core::FlashId));
   }

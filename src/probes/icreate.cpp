@@ -2,14 +2,13 @@
 // flash ID; the counts are known when the rest of the flash answer is zero.
 
 #include "core/text.h"
-#include "probes/probes.h"
+#include "probes/probe_context.h"
 #include "probes/response_text.h"
 
 namespace zentrova::probes {
 
 namespace {
 
-using core::Category;
 using core::Direction;
 
 constexpr char kSignature[] = "iCreate";
@@ -29,7 +28,7 @@ const ScsiCommand kFlashId{
 }  // namespace
 
 void ProbeICreate(ProbeContext& ctx) {
-  if (!ctx.Send(kConditionCode, Category::kICreate,
+  if (!ctx.Send(kConditionCode,
                 "\r\n------------------\r\nExec iCreate CMD for %c:(GET CONDITION CODE)\r\n")) {
     return;
   }
@@ -38,8 +37,7 @@ void ProbeICreate(ProbeContext& ctx) {
   ctx.field(core::ControllerVendor) = "iCreate";
   ctx.SetFound();
 
-  if (!ctx.Send(kFlashId, Category::kICreate,
-                "\r\n------------------\r\nExec iCreate CMD for %c:(GET FC)\r\n")) {
+  if (!ctx.Send(kFlashId, "\r\n------------------\r\nExec iCreate CMD for %c:(GET FC)\r\n")) {
     return;
   }
   ctx.field(core::FlashId) = IdText(ctx.Buffer(), 0);

@@ -10,14 +10,13 @@
 #include <string_view>
 
 #include "core/text.h"
-#include "probes/probes.h"
+#include "probes/probe_context.h"
 #include "probes/response_text.h"
 
 namespace zentrova::probes {
 
 namespace {
 
-using core::Category;
 using core::Direction;
 
 // Vendor CDBs carry a four-letter tag in bytes 12 to 15.
@@ -108,13 +107,13 @@ void ReadCountedFlashId(ProbeContext& ctx, std::size_t idOffset) {
 
 // What follows a family's NAND command, sent whatever the outcomes.
 void Closing(ProbeContext& ctx, std::uint32_t transfer) {
-  ctx.Send(Ledc(Direction::kIn, transfer), Category::kInnostor, {});
-  ctx.Send(Tepf(1, transfer), Category::kInnostor, {});
+  ctx.Send(Ledc(Direction::kIn, transfer), {});
+  ctx.Send(Tepf(1, transfer), {});
   for (int i = 0; i < 2; ++i) {
-    ctx.Send(kReadCapacity, Category::kInnostor, {});
-    ctx.Send(kRead, Category::kInnostor, {});
+    ctx.Send(kReadCapacity, {});
+    ctx.Send(kRead, {});
   }
-  ctx.Send(Start(transfer), Category::kInnostor, {});
+  ctx.Send(Start(transfer), {});
 }
 
 // IS902C: the model from the inquiry's byte 0, then image 1. True when the
@@ -124,10 +123,9 @@ bool RunIs902c(ProbeContext& ctx, std::uint8_t chipByte) {
   ctx.PostModel();
   const auto image = ctx.images().Get(ImageKind::kIs902c);
   if (!image) return false;
-  ctx.Send(Tepf(0, 0), Category::kInnostor, {});
-  if (!ctx.Send(Exec(kExec20, 8192, *image), Category::kInnostor, {})) return false;
-  const bool read = ctx.Send(Nand(kNand8), Category::kInnostor,
-                             "\r\n\r\nExec Innostor CMD for %c:(GET FC_IS902C)");
+  ctx.Send(Tepf(0, 0), {});
+  if (!ctx.Send(Exec(kExec20, 8192, *image), {})) return false;
+  const bool read = ctx.Send(Nand(kNand8), "\r\n\r\nExec Innostor CMD for %c:(GET FC_IS902C)");
   if (read) ReadCountedFlashId(ctx, kIs902cId);
   Closing(ctx, 0);
   return read;
@@ -150,10 +148,9 @@ std::string ModelFromInquiry(Bytes inquiry, std::size_t signatureAt) {
 bool RunIs916(ProbeContext& ctx) {
   const auto image = ctx.images().Get(ImageKind::kIs916);
   if (!image) return false;
-  ctx.Send(Tepf(0, 13), Category::kInnostor, {});
-  ctx.Send(Exec(kExec40, 16384, *image), Category::kInnostor, {});
-  const bool read = ctx.Send(Nand(kNand4), Category::kInnostor,
-                             "\r\n\r\nExec Innostor CMD for %c:(GET FC_IS916)\r\n");
+  ctx.Send(Tepf(0, 13), {});
+  ctx.Send(Exec(kExec40, 16384, *image), {});
+  const bool read = ctx.Send(Nand(kNand4), "\r\n\r\nExec Innostor CMD for %c:(GET FC_IS916)\r\n");
   if (read) ReadCountedFlashId(ctx, kIs916Id);
   Closing(ctx, 13);
   return read;
@@ -162,13 +159,12 @@ bool RunIs916(ProbeContext& ctx) {
 void RunIs902e(ProbeContext& ctx) {
   const auto image = ctx.images().Get(ImageKind::kIs902e);
   if (!image) return;
-  ctx.Send(Tepf(0, 13), Category::kInnostor, {});
-  ctx.Send(Exec(kExec20, 16384, *image), Category::kInnostor, {});
-  ctx.Send(Inquiry(0x00), Category::kInnostor, {});
-  ctx.Send(Ledc(Direction::kNone, 0), Category::kInnostor, {});
-  ctx.Send(Inquiry(0x00), Category::kInnostor, {});
-  if (ctx.Send(Nand(kNand4), Category::kInnostor,
-               "\r\n\r\nExec Innostor CMD for %c:(GET FC_IS902E)\r\n")) {
+  ctx.Send(Tepf(0, 13), {});
+  ctx.Send(Exec(kExec20, 16384, *image), {});
+  ctx.Send(Inquiry(0x00), {});
+  ctx.Send(Ledc(Direction::kNone, 0), {});
+  ctx.Send(Inquiry(0x00), {});
+  if (ctx.Send(Nand(kNand4), "\r\n\r\nExec Innostor CMD for %c:(GET FC_IS902E)\r\n")) {
     ctx.field(core::FlashId) = IdText(ctx.Buffer(), kIs902eId);
     ctx.PostFlashId(ctx.field(core::FlashId));
   }
@@ -177,8 +173,7 @@ void RunIs902e(ProbeContext& ctx) {
 }  // namespace
 
 void ProbeInnostor(ProbeContext& ctx) {
-  if (!ctx.Send(Inquiry(0xFF), Category::kInnostor, kInquiryHeading,
-                DumpForm::kHeadingBeforeSend)) {
+  if (!ctx.Send(Inquiry(0xFF), kInquiryHeading, DumpForm::kHeadingBeforeSend)) {
     return;
   }
   if (!ContainsPastStart(CharacterText(ctx.Response()), kSignature)) return;
@@ -202,7 +197,7 @@ void ProbeInnostor(ProbeContext& ctx) {
   }
   if (!flashIdRead) RunIs902e(ctx);
 
-  if (ctx.Send(kFirmware, Category::kInnostor, "\r\n\r\nExec Innostor CMD for %c:(GET FW)\r\n")) {
+  if (ctx.Send(kFirmware, "\r\n\r\nExec Innostor CMD for %c:(GET FW)\r\n")) {
     const Bytes b = ctx.Buffer();
     ctx.field(core::ControllerFirmware) = core::Format("%X.%02X.%02X.%02X", b[0], b[1], b[2], b[3]);
     ctx.PostFirmware();

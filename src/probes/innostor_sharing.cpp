@@ -1,7 +1,7 @@
 // The Innostor results go to every drive letter of the same device, so a
 // multi-volume device shows the same controller data on each letter.
 
-#include "probes/probes.h"
+#include "probes/innostor_sharing.h"
 
 namespace zentrova::probes {
 

@@ -5,14 +5,13 @@
 #include <array>
 
 #include "core/text.h"
-#include "probes/probes.h"
+#include "probes/probe_context.h"
 #include "probes/response_text.h"
 
 namespace zentrova::probes {
 
 namespace {
 
-using core::Category;
 using core::Direction;
 
 constexpr char kSignature[] = "ITE";
@@ -112,8 +111,7 @@ std::string MpInfo(const std::string& info) {
 }  // namespace
 
 void ProbeIte(ProbeContext& ctx) {
-  if (!ctx.Send(kConditionCode, Category::kIte,
-                "\r\n\r\nExec ITE CMD for %c:(GET CONDITION CODE)\r\n")) {
+  if (!ctx.Send(kConditionCode, "\r\n\r\nExec ITE CMD for %c:(GET CONDITION CODE)\r\n")) {
     return;
   }
   if (!core::Contains(CharacterText(ctx.Response()), kSignature)) return;
@@ -122,11 +120,11 @@ void ProbeIte(ProbeContext& ctx) {
   ctx.field(core::ControllerVendor) = "ITE";
   ctx.field(core::ControllerModel) = Model(ctx.Buffer());
 
-  if (ctx.Send(kFlashId, Category::kIte, "\r\n\r\nExec ITE CMD for %c:(GET FC)\r\n")) {
+  if (ctx.Send(kFlashId, "\r\n\r\nExec ITE CMD for %c:(GET FC)\r\n")) {
     FlashTally(ctx);
   }
-  ctx.Send(kInfoAddress, Category::kIte, {});
-  ctx.Send(InfoRead(ctx.Buffer()), Category::kIte, {});
+  ctx.Send(kInfoAddress, {});
+  ctx.Send(InfoRead(ctx.Buffer()), {});
   const std::string info = CharacterTextOf(ctx.Buffer(), kInfoBegin, kInfoLength);
   if (core::Contains(info, kVersionLabel)) ctx.field(core::MpInfo) = MpInfo(info);
 }

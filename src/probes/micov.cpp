@@ -8,14 +8,13 @@
 #include <string_view>
 
 #include "core/text.h"
-#include "probes/probes.h"
+#include "probes/probe_context.h"
 #include "probes/response_text.h"
 
 namespace zentrova::probes {
 
 namespace {
 
-using core::Category;
 using core::Direction;
 
 constexpr std::uint8_t kFill = 0xFF;
@@ -64,15 +63,14 @@ bool IsMicov(ProbeContext& ctx) {
 
 // Sends one flash command, whatever its outcome, and reads its ID.
 std::string FlashIdOf(ProbeContext& ctx, const ScsiCommand& command, std::string_view name) {
-  ctx.Send(command, Category::kMicov, FcHeading(name));
+  ctx.Send(command, FcHeading(name));
   return MicovId(ctx.Buffer());
 }
 
 }  // namespace
 
 void ProbeMicov(ProbeContext& ctx) {
-  ctx.Send(kConditionCode, Category::kMicov,
-           "\r\n\r\nExec Micov CMD for %c:(GET CONDITION CODE)\r\n",
+  ctx.Send(kConditionCode, "\r\n\r\nExec Micov CMD for %c:(GET CONDITION CODE)\r\n",
            DumpForm::kFirst512BufferBytes);
   if (!IsMicov(ctx)) return;
 
@@ -84,7 +82,7 @@ void ProbeMicov(ProbeContext& ctx) {
   ctx.PostFlashId(ctx.field(core::FlashId));
   const std::string id2 = FlashIdOf(ctx, kFc2, "GET FC2");
   const std::string id3 = FlashIdOf(ctx, kFc3, "GET FC3");
-  ctx.Send(kBeforeFc4, Category::kMicov, {});
+  ctx.Send(kBeforeFc4, {});
   const std::string id4 = FlashIdOf(ctx, kFc4, "GET FC4");
   if (id2 == kNothing && id3 == kNothing && id4 == kNothing) {
     ctx.field(core::FlashCount1) = "1";

@@ -3,14 +3,13 @@
 // family and model; then the flash ID.
 
 #include "core/text.h"
-#include "probes/probes.h"
+#include "probes/probe_context.h"
 #include "probes/response_text.h"
 
 namespace zentrova::probes {
 
 namespace {
 
-using core::Category;
 using core::Direction;
 
 constexpr char kSignature[] = "PhIsOn";
@@ -51,8 +50,7 @@ std::string Model(Bytes b) {
 }  // namespace
 
 void ProbePhison(ProbeContext& ctx) {
-  if (!ctx.Send(kConditionCode, Category::kPhison,
-                "\r\n\r\nExec Phison CMD for %c:(GET CONDITION CODE)\r\n")) {
+  if (!ctx.Send(kConditionCode, "\r\n\r\nExec Phison CMD for %c:(GET CONDITION CODE)\r\n")) {
     ctx.state().diagnostics.Write("Get Chip failed");
     return;
   }
@@ -60,7 +58,7 @@ void ProbePhison(ProbeContext& ctx) {
 
   ctx.field(core::ControllerVendor) = "Phison";
   ctx.PostController();
-  ctx.DumpResponse(Category::kPhison, "\r\n\r\nExec Phison CMD for %c:(GET ChipModel)\r\n");
+  ctx.DumpResponse("\r\n\r\nExec Phison CMD for %c:(GET ChipModel)\r\n");
   const Bytes b = ctx.Buffer();
   ctx.field(core::ControllerModel) = Model(b);
   ctx.field(core::ControllerFirmware) = core::Format(
@@ -70,7 +68,7 @@ void ProbePhison(ProbeContext& ctx) {
   ctx.PostModel();
   ctx.PostFirmware();
 
-  if (ctx.Send(kFlashId, Category::kPhison, "\r\n\r\nExec Phison CMD for %c:(GET FC)\r\n")) {
+  if (ctx.Send(kFlashId, "\r\n\r\nExec Phison CMD for %c:(GET FC)\r\n")) {
     ctx.field(core::FlashId) = IdText(ctx.Buffer(), 0);
     ctx.PostFlashId(ctx.field(core::FlashId));
   }

@@ -19,11 +19,10 @@ ProbeContext::ProbeContext(core::CoreState& state, platform::SystemInfo& clock,
       swappedVid_(Swapped(state.table.current()[core::VidText])),
       swappedPid_(Swapped(state.table.current()[core::PidText])) {}
 
-bool ProbeContext::Send(const ScsiCommand& command, core::Category category,
-                        std::string_view heading, DumpForm form) {
+bool ProbeContext::Send(const ScsiCommand& command, std::string_view heading, DumpForm form) {
   SetUp(command);
-  const bool dump = !heading.empty() && state_.switches.DumpEnabled(category);
-  if (dump && form == DumpForm::kHeadingBeforeSend) DumpHeading(category, heading);
+  const bool dump = !heading.empty() && state_.switches.DumpEnabled(category_);
+  if (dump && form == DumpForm::kHeadingBeforeSend) DumpHeading(heading);
   const bool ok = transport_.SendScsi();
   if (dump) DumpAfterSend(heading, form, ok);
   return ok;
@@ -69,15 +68,15 @@ void ProbeContext::DumpAfterSend(std::string_view heading, DumpForm form, bool o
   log.Write(state_.logFile);
 }
 
-void ProbeContext::DumpResponse(core::Category category, std::string_view heading) {
-  if (!state_.switches.DumpEnabled(category)) return;
+void ProbeContext::DumpResponse(std::string_view heading) {
+  if (!state_.switches.DumpEnabled(category_)) return;
   state_.commandLog.Heading(heading, letter());
   state_.commandLog.Dump(transport_.Response());
   state_.commandLog.Write(state_.logFile);
 }
 
-void ProbeContext::DumpHeading(core::Category category, std::string_view heading) {
-  if (!state_.switches.DumpEnabled(category)) return;
+void ProbeContext::DumpHeading(std::string_view heading) {
+  if (!state_.switches.DumpEnabled(category_)) return;
   state_.commandLog.Heading(heading, letter());
   state_.commandLog.Write(state_.logFile);
 }

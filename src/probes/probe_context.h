@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/core_state.h"
+#include "core/switches.h"
 #include "core/transport.h"
 #include "platform/platform.h"
 #include "probes/program_images.h"
@@ -71,11 +72,15 @@ class ProbeContext {
   bool shareResults() const { return shareResults_; }
   void RequestSharing() { shareResults_ = true; }
 
+  // The dump category of the commands that follow: the running probe's
+  // maker's. The cascade sets it before each probe.
+  void SetCategory(core::Category category) { category_ = category; }
+
   // Sends a command in the probe pattern: fill, header, send, then (when
-  // dumping is enabled for the category) the dump entries of `form` in the
-  // log file. An empty heading dumps nothing. True when the request
-  // succeeded.
-  bool Send(const ScsiCommand& command, core::Category category, std::string_view heading,
+  // dumping is enabled for the current category) the dump entries of
+  // `form` in the log file. An empty heading dumps nothing. True when the
+  // request succeeded.
+  bool Send(const ScsiCommand& command, std::string_view heading,
             DumpForm form = DumpForm::kOneEntry);
 
   // The response of the last command: bytes 0 to transferred-1.
@@ -85,9 +90,9 @@ class ProbeContext {
   std::span<std::uint8_t> MutableBuffer() { return transport_.buffer(); }
 
   // A dump of the last response under a heading, without sending anything.
-  void DumpResponse(core::Category category, std::string_view heading);
+  void DumpResponse(std::string_view heading);
   // A heading without bytes.
-  void DumpHeading(core::Category category, std::string_view heading);
+  void DumpHeading(std::string_view heading);
 
   // The four status message forms.
   void PostController();
@@ -109,6 +114,7 @@ class ProbeContext {
   std::string swappedVid_;
   std::string swappedPid_;
   bool shareResults_ = false;
+  core::Category category_;
 };
 
 }  // namespace zentrova::probes

@@ -7,14 +7,13 @@
 #include <string_view>
 
 #include "core/text.h"
-#include "probes/probes.h"
+#include "probes/probe_context.h"
 #include "probes/response_text.h"
 
 namespace zentrova::probes {
 
 namespace {
 
-using core::Category;
 using core::Direction;
 
 // Flash ID block.
@@ -85,7 +84,7 @@ void FlashIds(ProbeContext& ctx) {
 }  // namespace
 
 void ProbeSkymedi(ProbeContext& ctx) {
-  ctx.Send(kConditionCode, Category::kSkymedi, Heading("GET CONDITION CODE"));
+  ctx.Send(kConditionCode, Heading("GET CONDITION CODE"));
   // The unswapped VID and PID texts. An empty one never matches: a drive
   // whose association found no VID or PID is no Skymedi disk.
   const std::string hex = HexTextOf(ctx.Response());
@@ -99,11 +98,11 @@ void ProbeSkymedi(ProbeContext& ctx) {
   ctx.SetFound();
   ctx.PostController();
 
-  ctx.Send(kChipModel, Category::kSkymedi, Heading("GET ChipModel"));
+  ctx.Send(kChipModel, Heading("GET ChipModel"));
   ctx.field(core::ControllerModel) = Model(IdText(ctx.Buffer(), 0));
   ctx.PostModel();
 
-  if (ctx.Send(kFlashId, Category::kSkymedi, Heading("GET FC"))) FlashIds(ctx);
+  if (ctx.Send(kFlashId, Heading("GET FC"))) FlashIds(ctx);
 }
 
 }  // namespace zentrova::probes

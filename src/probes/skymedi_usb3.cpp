@@ -6,14 +6,13 @@
 #include <string_view>
 
 #include "core/text.h"
-#include "probes/probes.h"
+#include "probes/probe_context.h"
 #include "probes/response_text.h"
 
 namespace zentrova::probes {
 
 namespace {
 
-using core::Category;
 using core::Direction;
 
 constexpr std::size_t kCodeA = 0;  // model answer: bytes 0 and 1
@@ -64,21 +63,21 @@ void FlashIds(ProbeContext& ctx) {
 }  // namespace
 
 void ProbeSkymediUsb3(ProbeContext& ctx) {
-  ctx.Send(kConditionCode, Category::kSkymediUsb3, Heading("GET CONDITION CODE"));
+  ctx.Send(kConditionCode, Heading("GET CONDITION CODE"));
   if (!IsSkymediUsb3(ctx, HexTextOf(ctx.Response()))) return;
 
   ctx.field(core::ControllerVendor) = "Skymedi";
   ctx.SetFound();
   ctx.PostController();
 
-  ctx.Send(kChipModel, Category::kSkymediUsb3, Heading("GET ChipModel"));
+  ctx.Send(kChipModel, Heading("GET ChipModel"));
   const std::string codeA = Code(ctx.Buffer(), kCodeA);
-  ctx.Send(kCb, Category::kSkymediUsb3, Heading("CB"));
+  ctx.Send(kCb, Heading("CB"));
   const std::string codeB = Code(ctx.Buffer(), kCodeB);
   ctx.field(core::ControllerModel) = codeA == "1221" && codeB == "4253" ? "SK6221" : "";
   ctx.PostModel();
 
-  if (ctx.Send(kFlashId, Category::kSkymediUsb3, Heading("GET FC"))) FlashIds(ctx);
+  if (ctx.Send(kFlashId, Heading("GET FC"))) FlashIds(ctx);
 }
 
 }  // namespace zentrova::probes

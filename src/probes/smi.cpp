@@ -5,14 +5,13 @@
 #include <algorithm>
 
 #include "core/text.h"
-#include "probes/probes.h"
+#include "probes/probe_context.h"
 #include "probes/response_text.h"
 
 namespace zentrova::probes {
 
 namespace {
 
-using core::Category;
 using core::Direction;
 
 constexpr char kSignature[] = "1F736D69";  // bytes 4 to 7 of the inquiry
@@ -106,11 +105,11 @@ void FlashTally(ProbeContext& ctx, std::size_t base, Slot2Rule rule) {
 // The ENAA commands: model and firmware again (without the ISP test), then
 // the ENAA flash ID block.
 void ReadEnaa(ProbeContext& ctx) {
-  if (ctx.Send(kEnaaChipModel, Category::kSmi, {})) {
+  if (ctx.Send(kEnaaChipModel, {})) {
     TakeFirmware(ctx);
     TakeModel(ctx);
   }
-  if (!ctx.Send(kEnaaFlashId, Category::kSmi, "\r\n\r\nExec SMI(ENAA) CMD for %c:(GET FC)\r\n")) {
+  if (!ctx.Send(kEnaaFlashId, "\r\n\r\nExec SMI(ENAA) CMD for %c:(GET FC)\r\n")) {
     return;
   }
   FlashTally(ctx, kBaseEnaa, Slot2Rule::kStandard);
@@ -119,8 +118,7 @@ void ReadEnaa(ProbeContext& ctx) {
 }  // namespace
 
 void ProbeSmi(ProbeContext& ctx) {
-  if (!ctx.Send(kConditionCode, Category::kSmi,
-                "\r\n\r\nExec SMI CMD for %c:(GET CONDITION CODE)\r\n")) {
+  if (!ctx.Send(kConditionCode, "\r\n\r\nExec SMI CMD for %c:(GET CONDITION CODE)\r\n")) {
     return;
   }
   if (IdText(ctx.Buffer(), kSignatureOffset) != kSignature) return;
@@ -129,7 +127,7 @@ void ProbeSmi(ProbeContext& ctx) {
   ctx.field(core::ControllerVendor) = "SMI";
   ctx.PostController();
 
-  if (!ctx.Send(kChipModel, Category::kSmi, "\r\n\r\nExec SMI CMD for %c:(GET ChipModel)\r\n")) {
+  if (!ctx.Send(kChipModel, "\r\n\r\nExec SMI CMD for %c:(GET ChipModel)\r\n")) {
     return;
   }
   TakeFirmware(ctx);
@@ -138,15 +136,15 @@ void ProbeSmi(ProbeContext& ctx) {
     return;
   }
   TakeModel(ctx);
-  if (!ctx.Send(kFlashId, Category::kSmi, "\r\n\r\nExec SMI CMD for %c:(GET FC)\r\n")) {
+  if (!ctx.Send(kFlashId, "\r\n\r\nExec SMI CMD for %c:(GET FC)\r\n")) {
     ReadEnaa(ctx);
     return;
   }
   if (core::Contains(ctx.field(core::ControllerModel), "3255")) {
-    ctx.DumpHeading(Category::kSmi, "\r\n\r\nExec SMI CMD for %c:(3255)\r\n");
+    ctx.DumpHeading("\r\n\r\nExec SMI CMD for %c:(3255)\r\n");
     FlashTally(ctx, kBase3255, Slot2Rule::k3255);
   } else {
-    ctx.DumpHeading(Category::kSmi, "\r\n\r\nExec SMI CMD for %c:(default)\r\n");
+    ctx.DumpHeading("\r\n\r\nExec SMI CMD for %c:(default)\r\n");
     FlashTally(ctx, kBaseDefault, Slot2Rule::kStandard);
   }
 }

@@ -6,14 +6,13 @@
 #include <string_view>
 
 #include "core/text.h"
-#include "probes/probes.h"
+#include "probes/probe_context.h"
 #include "probes/response_text.h"
 
 namespace zentrova::probes {
 
 namespace {
 
-using core::Category;
 using core::Direction;
 
 constexpr char kSignature[] = "SDS";
@@ -88,8 +87,8 @@ bool HasNoFlashIdCommands(const std::string& model) {
 }  // namespace
 
 void ProbeSss(ProbeContext& ctx) {
-  if (!ctx.Send(kConditionCode, Category::kSss,
-                "\r\n\r\nExec SSS CMD for %c:(GET CONDITION CODE)\r\n", DumpForm::kTwoEntries)) {
+  if (!ctx.Send(kConditionCode, "\r\n\r\nExec SSS CMD for %c:(GET CONDITION CODE)\r\n",
+                DumpForm::kTwoEntries)) {
     return;
   }
   if (!ContainsPastStart(CharacterText(ctx.Response()), kSignature)) return;
@@ -98,8 +97,7 @@ void ProbeSss(ProbeContext& ctx) {
   ctx.field(core::ControllerVendor) = "SSS";
   ctx.PostController();
 
-  if (!ctx.Send(kChipCodeCommand, Category::kSss,
-                "\r\n\r\nExec SSS CMD for %c:(GET ChipModel)\r\n")) {
+  if (!ctx.Send(kChipCodeCommand, "\r\n\r\nExec SSS CMD for %c:(GET ChipModel)\r\n")) {
     return;
   }
   ctx.field(core::ControllerModel) = Model(ctx.Buffer()[kChipCode]);
@@ -109,14 +107,14 @@ void ProbeSss(ProbeContext& ctx) {
   // Without the user's image nothing is downloaded, as if the download had
   // failed: no other program is ever sent to the controller.
   const auto image = ctx.images().Get(ImageKind::kSss);
-  if (!image || !ctx.Send(Download(*image), Category::kSss, {})) return;
+  if (!image || !ctx.Send(Download(*image), {})) return;
 
-  if (ctx.Send(kFlashIdCommand, Category::kSss, "\r\n\r\nExec SSS CMD for %c:(GET FC)\r\n")) {
+  if (ctx.Send(kFlashIdCommand, "\r\n\r\nExec SSS CMD for %c:(GET FC)\r\n")) {
     ctx.field(core::FlashId) = IdText(ctx.Buffer(), kFlashId);
     ctx.PostFlashId(ctx.field(core::FlashId));
   }
-  ctx.Send(kClose1, Category::kSss, {});
-  ctx.Send(kClose2, Category::kSss, {});
+  ctx.Send(kClose1, {});
+  ctx.Send(kClose2, {});
 }
 
 }  // namespace zentrova::probes

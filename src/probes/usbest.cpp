@@ -5,14 +5,13 @@
 #include <algorithm>
 
 #include "core/text.h"
-#include "probes/probes.h"
+#include "probes/probe_context.h"
 #include "probes/response_text.h"
 
 namespace zentrova::probes {
 
 namespace {
 
-using core::Category;
 using core::Direction;
 
 // INQUIRY answer (read with a 0xFF fill, so bytes not returned read FF).
@@ -57,8 +56,7 @@ std::string MpInfo(Bytes b) {
 }  // namespace
 
 void ProbeUsbest(ProbeContext& ctx) {
-  if (!ctx.Send(kConditionCode, Category::kUsbest,
-                "\r\n\r\nExec USBest CMD for %c:(GET CONDITION CODE)\r\n")) {
+  if (!ctx.Send(kConditionCode, "\r\n\r\nExec USBest CMD for %c:(GET CONDITION CODE)\r\n")) {
     return;
   }
   const Bytes b = ctx.Buffer();
@@ -70,11 +68,11 @@ void ProbeUsbest(ProbeContext& ctx) {
   ctx.field(core::ControllerModel) = Model(ctx.MutableBuffer());
   ctx.PostModel();
 
-  if (ctx.Send(kFlashId, Category::kUsbest, {})) {
+  if (ctx.Send(kFlashId, {})) {
     ctx.field(core::FlashId) = IdText(ctx.Buffer(), 0);
     ctx.PostFlashId(ctx.field(core::FlashId));
   }
-  if (ctx.Send(kMpInfo, Category::kUsbest, {})) {
+  if (ctx.Send(kMpInfo, {})) {
     ctx.field(core::MpInfo) = MpInfo(ctx.Buffer());
   }
 }

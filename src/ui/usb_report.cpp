@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <vector>
 
 #include "core/text.h"
 #include "net/query_texts.h"
 #include "net/service_requests.h"
+#include "probes/makers.h"
 
 namespace zentrova::ui {
 
@@ -20,47 +22,39 @@ using net::ServiceRequest;
 constexpr std::string_view kFakeWarning = "(Suspected fake Kingston products!)";
 constexpr std::string_view kGetFail = "Get fail, please re-plug the flash disk!";
 
-struct ToolsPage {
-  std::string_view key;
-  core::Field field;
-  std::string_view path;
-};
-
-constexpr std::array<ToolsPage, 9> kToolsPages = {{
-    {"Phison", core::ControllerVendor, "/tools/mass/Phison/"},
-    {"SMI", core::ControllerVendor, "/tools/mass/SMI/"},
-    {"USBest", core::ControllerVendor, "/tools/mass/USBest/"},
-    {"ITE", core::ControllerVendor, "/tools/mass/USBest/"},
-    {"SSS", core::ControllerVendor, "/tools/mass/SSS/"},
-    {"Chipsbank", core::ControllerVendor, "/tools/mass/UMPTool/"},
-    {"Innostor", core::ControllerVendor, "/tools/mass/Innostor/"},
-    {"Skymedi", core::ControllerVendor, "/tools/mass/Skymedi/"},
-    {"8261", core::ControllerModel, "/tools/mass/dm/"},
-}};
+// The folder of the maker's site that holds the tools pages.
+constexpr std::string_view kToolsFolder = "/tools/mass/";
 
 enum class FlashPart { kLookupAndQuery, kQueryOnly };
 
+// What the report says of a controller whose maker the probes named but
+// the web service did not recognise.
 struct Fallback {
-  std::string_view name;
+  std::string_view maker;  // its name in the makers' table
   std::string_view model;
   bool fakeWarning;
   FlashPart flash;
   ServiceRequest request;
-  std::string_view toolsPath;
 };
 
 constexpr std::array<Fallback, 5> kFallbacks = {{
-    {"AlcorMP", "AU698x/FCxx08/SCx08 Help?", true, FlashPart::kLookupAndQuery,
-     ServiceRequest::kFlashAlcorMp, "/tools/mass/Alcor/"},
-    {"Micov", "MW8209/MW8219/MXT8208", true, FlashPart::kQueryOnly, ServiceRequest::kFlashMicov,
-     "/tools/mass/Micov/"},
-    {"Skymedi", "SK6211/SK6281\r\n", false, FlashPart::kQueryOnly, ServiceRequest::kFlashSkymedi,
-     "/tools/mass/Skymedi/"},
-    {"iCreate", "i5188/I5128\r\n", false, FlashPart::kQueryOnly, ServiceRequest::kFlashICreate,
-     "/tools/mass/iCreate/"},
-    {"SSS", "unknown\r\n", false, FlashPart::kQueryOnly, ServiceRequest::kFlashSss,
-     "/tools/mass/SSS/"},
+    {"alcormp", "AU698x/FCxx08/SCx08 Help?", true, FlashPart::kLookupAndQuery,
+     ServiceRequest::kFlashAlcorMp},
+    {"micov", "MW8209/MW8219/MXT8208", true, FlashPart::kQueryOnly, ServiceRequest::kFlashMicov},
+    {"skymedi", "SK6211/SK6281\r\n", false, FlashPart::kQueryOnly, ServiceRequest::kFlashSkymedi},
+    {"icreate", "i5188/I5128\r\n", false, FlashPart::kQueryOnly, ServiceRequest::kFlashICreate},
+    {"sss", "unknown\r\n", false, FlashPart::kQueryOnly, ServiceRequest::kFlashSss},
 }};
+
+// The tools page of a fallback's maker.
+const probes::ToolsPage& ToolsOf(const Fallback& fallback) {
+  return probes::FindMaker(fallback.maker)->tools;
+}
+
+// The address of a tools page under the maker's site.
+std::string ToolsPath(std::string_view page) {
+  return std::string(kToolsFolder) + std::string(page) + "/";
+}
 
 std::string Upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -143,11 +137,19 @@ class UsbReport {
     return {};
   }
 
+  // A link to each tools page whose maker matches the row's controller,
+  // each page once (two makers may share a page and a key).
   std::string ToolsLinks() const {
-    std::string links;
-    for (const ToolsPage& page : kToolsPages) {
-      if (core::Contains(row_[page.field], page.key)) links += ToolsAddress(page.path);
+    std::vector<std::string_view> pages;
+    for (const probes::Maker& maker : probes::Makers()) {
+      const probes::ToolsPage& tools = maker.tools;
+      const core::Field field = tools.matchesModel ? core::ControllerModel : core::ControllerVendor;
+      if (!core::Contains(row_[field], tools.key)) continue;
+      if (std::find(pages.begin(), pages.end(), tools.page) == pages.end())
+        pages.push_back(tools.page);
     }
+    std::string links;
+    for (std::string_view page : pages) links += ToolsAddress(ToolsPath(page));
     return links;
   }
 
@@ -186,7 +188,7 @@ class UsbReport {
   std::string VendorFallbacks(const std::string& answer) {
     std::string block = answer;
     for (const Fallback& fallback : kFallbacks) {
-      if (core::Contains(row_[core::ControllerVendor], fallback.name))
+      if (core::Contains(row_[core::ControllerVendor], ToolsOf(fallback).key))
         block = FallbackBlock(fallback);
     }
     return block;
@@ -200,7 +202,7 @@ class UsbReport {
     if (fallback.fakeWarning) block += warning + "\r\n";
     block += row_[core::FlashId].empty() ? "\r\n" : FallbackFlashPart(fallback);
     if (fallback.flash != FlashPart::kLookupAndQuery) block += "\r\n";
-    block += ToolsAddress(fallback.toolsPath);
+    block += ToolsAddress(ToolsPath(ToolsOf(fallback).page));
     return block;
   }
 

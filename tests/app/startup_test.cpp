@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "probes/dump_categories.h"
 #include "probes/program_images.h"
 #include "support/memory_files.h"
 
@@ -50,7 +51,7 @@ TEST(Startup, PreparesTheStateFromTheOptionsThroughTheProgramsFiles) {
   const ui::AppState& state = startup.state();
   EXPECT_TRUE(state.core.switches.debug);
   EXPECT_TRUE(state.core.switches.dumpSelection);
-  EXPECT_TRUE(state.core.switches.categories[static_cast<std::size_t>(core::Category::kPhison)]);
+  EXPECT_TRUE(state.core.switches.Selected(*probes::CategoryFromName("phison")));
   EXPECT_FALSE(state.net.networkEnabled);
   EXPECT_EQ(state.net.siteAddress, "http://www.test.localhost:8080/en/");
   // A debug run starts the log file afresh, in the program's files.

@@ -200,7 +200,7 @@ TEST(AtaInspection, DumpsFollowTheAtaSwitchAndKeepBothChipModelAnswers) {
   AtaScan dumped(machine, [&](core::CoreState& s) {
     s.logFile = core::LogFile(files, "ata.dat");
     s.switches.dumpSelection = true;
-    s.switches.categories[static_cast<std::size_t>(core::Category::kAta)] = true;
+    s.switches.Select(core::kAtaCategory);
   });
   const std::string log = files.Content("ata.dat");
   EXPECT_THAT(log, HasSubstr("Exec CMD for C:(GET NAME/SN/FW)\r\r\n"));

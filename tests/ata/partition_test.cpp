@@ -67,7 +67,7 @@ TEST(Partition, LogLinesFollowTheAtaSwitch) {
   AtaScan scan(Machine(UsbDrive('E', 2048, 1)), [&](core::CoreState& s) {
     s.logFile = core::LogFile(files);
     s.switches.dumpSelection = true;
-    s.switches.categories[static_cast<std::size_t>(core::Category::kAta)] = true;
+    s.switches.Select(core::kAtaCategory);
   });
   EXPECT_EQ(files.Content("Zentrova.dat"),
             "\r\r\nlPartBegin: 2048 for E:\r\r\n\r\n"

@@ -1,0 +1,29 @@
+#include "probes/dump_categories.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "probes/makers.h"
+
+namespace zentrova::probes {
+
+std::optional<core::Category> CategoryFromName(std::string_view name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower == core::kAtaCategoryName) return core::kAtaCategory;
+  const std::span<const Maker> makers = Makers();
+  for (std::size_t i = 0; i < makers.size(); ++i) {
+    if (makers[i].name == lower) return MakerCategory(i);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string_view> CategoryNames() {
+  std::vector<std::string_view> names{core::kAtaCategoryName};
+  for (const Maker& maker : Makers()) names.push_back(maker.name);
+  return names;
+}
+
+}  // namespace zentrova::probes
