@@ -8,15 +8,16 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/ascii_case.h"
 #include "platform/request_codec.h"
 #include "platform/sim/machine_codec.h"
 #include "platform/sim/section_codec.h"
 #include "platform/sim/served_devices.h"
 #include "platform/sim/served_usb.h"
 #include "platform/sim/sha256.h"
-#include "platform/sim/storage_layout.h"
 #include "platform/sim/text.h"
 #include "platform/sim/usb_descriptors.h"
+#include "platform/storage_descriptor.h"
 
 namespace zentrova::platform::sim {
 namespace {
@@ -43,7 +44,8 @@ bool IsDriveHandle(OpenHandle::Kind kind) {
 }
 
 std::optional<std::uint32_t> DecimalAfter(std::string_view text, std::string_view prefix) {
-  if (text.size() <= prefix.size() || !EqualsFolded(text.substr(0, prefix.size()), prefix)) {
+  if (text.size() <= prefix.size() ||
+      !EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix)) {
     return std::nullopt;
   }
   const std::string_view digits = text.substr(prefix.size());
@@ -59,8 +61,7 @@ std::optional<std::uint32_t> DecimalAfter(std::string_view text, std::string_vie
 // The drive letter of "E:\", "E:" or "E"; 0 for anything else.
 char LetterOf(std::string_view root) {
   if (root.empty() || root.size() > 3) return 0;
-  char c = root[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const char c = AsciiUpper(root[0]);
   if (c < 'A' || c > 'Z') return 0;
   if (root.size() >= 2 && root[1] != ':') return 0;
   if (root.size() == 3 && root[2] != '\\') return 0;
@@ -69,7 +70,7 @@ char LetterOf(std::string_view root) {
 
 const Hub* FindHub(const Hub* hub, std::string_view name) {
   if (!hub) return nullptr;
-  if (EqualsFolded(hub->name, name)) return hub;
+  if (EqualsIgnoringAsciiCase(hub->name, name)) return hub;
   for (const Port& port : hub->ports) {
     if (const Hub* found = FindHub(port.hub.get(), name)) return found;
   }
@@ -146,7 +147,7 @@ struct SimMachine::Impl {
   }
   Interface* InterfaceById(const std::string& id) {
     for (Interface& itf : machine.interfaces) {
-      if (itf.instanceId && EqualsFolded(*itf.instanceId, id)) return &itf;
+      if (itf.instanceId && EqualsIgnoringAsciiCase(*itf.instanceId, id)) return &itf;
     }
     return nullptr;
   }
@@ -270,7 +271,7 @@ Handle SimMachine::Open(const std::string& path, Access access) {
 
 Handle SimMachine::Impl::OpenLocked(const std::string& path, Access access) {
   for (const Interface& itf : machine.interfaces) {
-    if (EqualsFolded(itf.path, path)) {
+    if (EqualsIgnoringAsciiCase(itf.path, path)) {
       if (!itf.deviceNumber) return kInvalidHandle;
       OpenHandle open;
       open.kind = OpenHandle::Kind::kInterface;
@@ -346,7 +347,7 @@ std::optional<std::vector<std::uint8_t>> SimMachine::StorageDescriptor(Handle h)
   std::lock_guard lock(impl_->mutex);
   const Drive* d = impl_->DriveOf(h);
   if (!d || !d->descriptor) return std::nullopt;
-  return BuildStorageDescriptor(*d->descriptor, d->driveType == kDriveRemovable);
+  return BuildStorageDescriptor(*d->descriptor, {.removable = d->driveType == kDriveRemovable});
 }
 
 std::optional<DeviceNumber> SimMachine::GetDeviceNumber(Handle h) {
@@ -529,7 +530,7 @@ std::vector<std::string> SimMachine::PresentInterfaces(InterfaceClass cls) {
 std::optional<std::string> SimMachine::InterfaceInstanceId(const std::string& path) {
   std::lock_guard lock(impl_->mutex);
   for (const Interface& itf : impl_->machine.interfaces) {
-    if (EqualsFolded(itf.path, path)) return itf.instanceId;
+    if (EqualsIgnoringAsciiCase(itf.path, path)) return itf.instanceId;
   }
   return std::nullopt;
 }
@@ -560,9 +561,10 @@ std::optional<std::string> SimMachine::Parent(const std::string& instanceId) {
   std::lock_guard lock(impl_->mutex);
   for (const Interface& itf : impl_->machine.interfaces) {
     if (itf.parents.empty()) continue;
-    if (itf.instanceId && EqualsFolded(*itf.instanceId, instanceId)) return itf.parents[0];
+    if (itf.instanceId && EqualsIgnoringAsciiCase(*itf.instanceId, instanceId))
+      return itf.parents[0];
     for (std::size_t k = 0; k + 1 < itf.parents.size(); ++k) {
-      if (EqualsFolded(itf.parents[k], instanceId)) return itf.parents[k + 1];
+      if (EqualsIgnoringAsciiCase(itf.parents[k], instanceId)) return itf.parents[k + 1];
     }
   }
   return std::nullopt;
@@ -574,8 +576,8 @@ EjectOutcome SimMachine::RequestEject(const std::string& instanceId) {
   // The eject request goes to the parent of the disk; the disk's own
   // instance counts as the same device.
   for (Interface& itf : impl_->machine.interfaces) {
-    const bool parent = !itf.parents.empty() && EqualsFolded(itf.parents[0], instanceId);
-    const bool self = itf.instanceId && EqualsFolded(*itf.instanceId, instanceId);
+    const bool parent = !itf.parents.empty() && EqualsIgnoringAsciiCase(itf.parents[0], instanceId);
+    const bool self = itf.instanceId && EqualsIgnoringAsciiCase(*itf.instanceId, instanceId);
     if (!parent && !self) continue;
     if (itf.vetoes > 0) {
       --itf.vetoes;
@@ -675,9 +677,9 @@ std::optional<OsVersion> SimMachine::VersionPlain() {
 std::optional<std::string> SimMachine::RegistryString(const std::string& key,
                                                       const std::string& value) {
   std::lock_guard lock(impl_->mutex);
-  const auto k = impl_->machine.registry.find(FoldCase(key));
+  const auto k = impl_->machine.registry.find(ToAsciiLower(key));
   if (k == impl_->machine.registry.end()) return std::nullopt;
-  const auto v = k->second.values.find(FoldCase(value));
+  const auto v = k->second.values.find(ToAsciiLower(value));
   if (v == k->second.values.end()) return std::nullopt;
   return v->second.text;
 }
