@@ -1,8 +1,8 @@
 #include "core/switches.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
+
+#include "platform/ascii_case.h"
 
 namespace zentrova::core {
 
@@ -14,9 +14,7 @@ constexpr std::array<std::string_view, kCategoryCount> kNames = {
 }  // namespace
 
 std::optional<Category> CategoryFromName(std::string_view name) {
-  std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = platform::ToAsciiLower(name);
   for (std::size_t i = 0; i < kNames.size(); ++i) {
     if (kNames[i] == lower) return static_cast<Category>(i);
   }

@@ -1,12 +1,11 @@
 #include "ui/usb_report.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "core/text.h"
 #include "net/query_texts.h"
 #include "net/service_requests.h"
+#include "platform/ascii_case.h"
 
 namespace zentrova::ui {
 
@@ -61,12 +60,6 @@ constexpr std::array<Fallback, 5> kFallbacks = {{
     {"SSS", "unknown\r\n", false, FlashPart::kQueryOnly, ServiceRequest::kFlashSss,
      "/tools/mass/SSS/"},
 }};
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
 
 bool HasAnswer(const std::string& answer) { return core::Contains(answer, "#"); }
 
@@ -206,8 +199,8 @@ class UsbReport {
 
   // The upper-cased vendor and product texts go into the report's lines.
   std::string FakeWarning() {
-    texts_.vendor = Upper(texts_.vendor);
-    texts_.model = Upper(texts_.model);
+    texts_.vendor = platform::ToAsciiUpper(texts_.vendor);
+    texts_.model = platform::ToAsciiUpper(texts_.model);
     const bool fake = row_[core::VidText] == "0951" || texts_.vendor == "KINGSTON" ||
                       core::Contains(texts_.model, "DATATRAVELER");
     return fake ? std::string(kFakeWarning) : std::string();
