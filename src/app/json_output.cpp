@@ -2,24 +2,13 @@
 
 #include "ata/bridged_disk.h"
 #include "core/text.h"
+#include "platform/sim/text.h"
 
 namespace zentrova::app {
 
 using nlohmann::json;
 
-json ByteText(const std::string& text) {
-  std::string utf8;
-  utf8.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c < 0x80) {
-      utf8.push_back(static_cast<char>(c));
-    } else {
-      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return utf8;
-}
+json ByteText(const std::string& text) { return platform::sim::Latin1ToUtf8(text); }
 
 json CommandJson(const platform::sim::CommandRecord& r) {
   json j;

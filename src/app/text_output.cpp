@@ -1,12 +1,12 @@
 #include "app/text_output.h"
 
-#include "app/gbk_text.h"
 #include "core/text.h"
+#include "service/gbk_decode.h"
 
 namespace zentrova::app {
 
 std::string TerminalText(const std::string& text) {
-  return core::ReplaceAll(GbkToUtf8(text), "\r\n", "\n");
+  return core::ReplaceAll(service::GbkToUtf8(text), "\r\n", "\n");
 }
 
 void PrintDeviceList(const std::string& caption, const std::vector<std::string>& entries,

@@ -6,6 +6,7 @@
 #include "ata/task_files.h"
 #include "core/row_device.h"
 #include "core/text.h"
+#include "platform/device_type.h"
 
 namespace zentrova::ata {
 
@@ -35,7 +36,7 @@ void ReadDiskIdentity(core::Row& row, Bytes identify) {
 }  // namespace
 
 bool IsOpticalDrive(const core::DriveScan& drive, const core::Row& row) {
-  return core::IsOpticalDeviceType(drive.deviceType) || row[core::DeviceClass] == "CDROM";
+  return platform::device_type::IsOptical(drive.deviceType) || row[core::DeviceClass] == "CDROM";
 }
 
 void InspectAtaDisk(core::CoreState& state, AtaState& ata, platform::SystemInfo& clock,

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/text.h"
+#include "platform/device_type.h"
 #include "platform/storage_descriptor.h"
 
 namespace zentrova::ata {
@@ -30,7 +31,7 @@ bool HasVolumeSize(const core::DriveTable& table, std::size_t i) {
   const core::RowDevice& device = table.device(i);
   return !table.row(i)[core::VidText].empty() ||
          (device.known && device.busType != platform::storage_descriptor::kBusUsb &&
-          device.key.deviceType == core::kDeviceTypeDisk);
+          device.key.deviceType == platform::device_type::kDisk);
 }
 
 // Field 15 of every letter with a VID text (or of a disk on another bus)

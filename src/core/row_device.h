@@ -11,16 +11,7 @@
 
 namespace zentrova::core {
 
-// The device types of a disk and of the optical drives (CD-ROM, DVD).
-inline constexpr std::uint32_t kDeviceTypeDisk = 7;
-inline constexpr std::uint32_t kDeviceTypeCdrom = 2;
-inline constexpr std::uint32_t kDeviceTypeDvd = 0x33;
-
-constexpr bool IsOpticalDeviceType(std::uint32_t deviceType) {
-  return deviceType == kDeviceTypeCdrom || deviceType == kDeviceTypeDvd;
-}
-
-// A physical device: its device type (7 for a disk, 2 for a CD-ROM) and
+// A physical device: its device type (platform/device_type.h) and
 // its number among the devices of that type.
 struct DeviceKey {
   std::uint32_t deviceType = 0;

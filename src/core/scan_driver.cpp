@@ -1,9 +1,7 @@
 #include "core/scan_driver.h"
 
-#include <algorithm>
-
 #include "core/text.h"
-#include "platform/request_blocks.h"
+#include "platform/device_type.h"
 #include "platform/storage_descriptor.h"
 
 namespace zentrova::core {
@@ -18,21 +16,6 @@ constexpr char kAlreadyPresent[] =
     "\x3A\x20\xD2\xD1\xB4\xE6\xD4\xDA\x2C\xCC\xF8\xB9\xFD\xBC\xEC\xB2\xE2\x2E\x0D\x0A";
 
 bool IsAtaBus(std::uint32_t bus) { return bus == sd::kBusAta || bus == sd::kBusSata; }
-
-// The zero-terminated text at a descriptor offset; empty for offset 0 or an
-// offset outside the descriptor.
-std::string DescriptorText(const std::vector<std::uint8_t>& d, std::size_t offsetField) {
-  if (d.size() < offsetField + 4) return {};
-  const std::size_t at = platform::ReadLe32(d, offsetField);
-  if (at == 0 || at >= d.size()) return {};
-  const auto begin = d.begin() + static_cast<std::ptrdiff_t>(at);
-  const auto end = std::find(begin, d.end(), std::uint8_t{0});
-  return std::string(begin, end);
-}
-
-std::uint32_t BusType(const std::vector<std::uint8_t>& d) {
-  return d.size() >= sd::kBusType + 4 ? platform::ReadLe32(d, sd::kBusType) : 0;
-}
 
 }  // namespace
 
@@ -58,11 +41,11 @@ bool ScanDriver::AlreadyScanned(char letter) const {
   return scanned;
 }
 
-void ScanDriver::CopyDescriptorTexts(const std::vector<std::uint8_t>& descriptor) {
+void ScanDriver::CopyDescriptorTexts(const platform::StorageDescriptorFields& descriptor) {
   Row& row = state_.table.current();
-  row[VendorString] = Trim(DescriptorText(descriptor, sd::kVendorIdOffset));
-  row[ProductString] = Trim(DescriptorText(descriptor, sd::kProductIdOffset));
-  row[RevisionString] = Trim(DescriptorText(descriptor, sd::kProductRevisionOffset));
+  row[VendorString] = Trim(descriptor.vendor.value_or(""));
+  row[ProductString] = Trim(descriptor.product.value_or(""));
+  row[RevisionString] = Trim(descriptor.revision.value_or(""));
 }
 
 void ScanDriver::ScanDrive(const std::string& driveString, Transport& transport) {
@@ -74,8 +57,8 @@ void ScanDriver::ScanDrive(const std::string& driveString, Transport& transport)
   DriveScan drive{.letter = letter, .transport = transport};
   drive.queryHandle = platform_.Open(devicePath, platform::Access::kQuery);
   if (drive.queryHandle == platform::kInvalidHandle) return;
-  const auto descriptor = platform_.StorageDescriptor(drive.queryHandle);
-  if (!descriptor) {
+  const auto descriptorBytes = platform_.StorageDescriptor(drive.queryHandle);
+  if (!descriptorBytes) {
     platform_.Close(drive.queryHandle);
     return;
   }
@@ -83,7 +66,9 @@ void ScanDriver::ScanDrive(const std::string& driveString, Transport& transport)
     drive.deviceType = number->deviceType;
     drive.physicalDrive = number->deviceNumber;
   }
-  drive.busType = BusType(*descriptor);
+  const platform::StorageDescriptorFields descriptor =
+      platform::ParseStorageDescriptor(*descriptorBytes);
+  drive.busType = descriptor.busType;
 
   const std::size_t rowIndex = DriveTable::IndexOf(letter);
   state_.table.setCurrentIndex(rowIndex);
@@ -96,7 +81,7 @@ void ScanDriver::ScanDrive(const std::string& driveString, Transport& transport)
   const bool usb = drive.busType == sd::kBusUsb;
   const bool ata = IsAtaBus(drive.busType);
   if (usb) {
-    CopyDescriptorTexts(*descriptor);
+    CopyDescriptorTexts(descriptor);
     if (state_.switches.debug) {
       state_.commandLog.Set(Format("USB Devices for %c:\r\n\r\n", letter));
       state_.commandLog.Append(Format("USB(Vendor:%s,Product:%s,ProductRevision:%s) for %c:\r\n",
@@ -109,8 +94,8 @@ void ScanDriver::ScanDrive(const std::string& driveString, Transport& transport)
   // A drive on another bus (NVMe, SCSI, SAS, SD, virtual disks) is named
   // by its storage descriptor, and its volume's partition is read like any
   // disk's.
-  const bool otherDisk = !usb && !ata && drive.deviceType == kDeviceTypeDisk;
-  if (otherDisk) CopyDescriptorTexts(*descriptor);
+  const bool otherDisk = !usb && !ata && drive.deviceType == platform::device_type::kDisk;
+  if (otherDisk) CopyDescriptorTexts(descriptor);
 
   drive.volumeHandle = platform_.Open(devicePath, platform::Access::kReadWrite);
   transport.SetHandle(drive.volumeHandle, letter);

@@ -9,6 +9,7 @@
 #include "core/core_state.h"
 #include "core/transport.h"
 #include "platform/platform.h"
+#include "platform/storage_descriptor.h"
 
 namespace zentrova::core {
 
@@ -18,7 +19,7 @@ struct DriveScan {
   platform::Handle queryHandle = platform::kInvalidHandle;
   platform::Handle volumeHandle = platform::kInvalidHandle;
   std::uint32_t busType = 0;
-  std::uint32_t deviceType = 0;     // 7 for a disk, 2 for a CD-ROM, 0 when unknown
+  std::uint32_t deviceType = 0;     // platform/device_type.h; 0 when unknown
   std::uint32_t physicalDrive = 0;  // the device number, 0 when unknown
   Transport& transport;             // aimed at the volume handle
 };
@@ -53,7 +54,7 @@ class ScanDriver {
  private:
   void ScanDrive(const std::string& driveString, Transport& transport);
   bool AlreadyScanned(char letter) const;
-  void CopyDescriptorTexts(const std::vector<std::uint8_t>& descriptor);
+  void CopyDescriptorTexts(const platform::StorageDescriptorFields& descriptor);
 
   CoreState& state_;
   platform::Platform& platform_;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/sim/hex.h"
+#include "platform/sim/text.h"
 
 namespace zentrova::emulators {
 
@@ -44,18 +45,9 @@ std::string Params::Text(std::string_view key, std::string_view fallback, std::s
   if (value) {
     if (!value->is_string()) Fail(key, "expected a text");
     // JSON strings are UTF-8; the device's texts are 8-bit characters.
-    text.clear();
-    const std::string utf8 = value->get<std::string>();
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-      const auto c = static_cast<unsigned char>(utf8[i]);
-      if (c < 0x80) {
-        text.push_back(static_cast<char>(c));
-      } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
-        text.push_back(static_cast<char>(((c & 0x03) << 6) | (utf8[++i] & 0x3F)));
-      } else {
-        Fail(key, "characters beyond U+00FF cannot be sent by a device");
-      }
-    }
+    const auto latin1 = platform::sim::Utf8ToLatin1(value->get<std::string>());
+    if (!latin1) Fail(key, "characters beyond U+00FF cannot be sent by a device");
+    text = *latin1;
   }
   if (text.size() > maxLength) Fail(key, "at most " + std::to_string(maxLength) + " characters");
   return text;

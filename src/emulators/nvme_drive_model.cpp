@@ -2,44 +2,19 @@
 
 #include "platform/byte_order.h"
 #include "platform/nvme_admin.h"
+#include "platform/nvme_pages.h"
 
 namespace zentrova::emulators {
 
 namespace {
 
-constexpr std::size_t kIdentifyBytes = 4096;
-constexpr std::size_t kHealthBytes = 512;
+namespace ic = platform::identify_controller;
+namespace in = platform::identify_namespace;
+namespace hl = platform::health_log;
+
 constexpr std::size_t kErrorEntryBytes = 64;
 constexpr std::uint8_t kErrorEntries = 64;
-constexpr std::uint32_t kKelvinOffset = 273;
 constexpr std::uint32_t kOnlyNamespace = 1;
-
-// Identify Controller and Identify Namespace offsets.
-constexpr std::size_t kVendorId = 0;
-constexpr std::size_t kSubsystemVendorId = 2;
-constexpr std::size_t kSerial = 4;
-constexpr std::size_t kModel = 24;
-constexpr std::size_t kFirmware = 64;
-constexpr std::size_t kErrorEntriesLess1 = 262;  // ELPE, zero based
-constexpr std::size_t kNamespaceCount = 516;     // NN
-constexpr std::size_t kNamespaceSize = 0;
-constexpr std::size_t kNamespaceCapacity = 8;
-constexpr std::size_t kNamespaceUse = 16;
-constexpr std::size_t kLbaFormat0 = 128;
-constexpr unsigned kBlockSizeShift = 16;
-
-// Health log offsets.
-constexpr std::size_t kCriticalWarning = 0;
-constexpr std::size_t kTemperature = 1;
-constexpr std::size_t kSpare = 3;
-constexpr std::size_t kSpareThreshold = 4;
-constexpr std::size_t kUsed = 5;
-constexpr std::size_t kUnitsRead = 32;
-constexpr std::size_t kUnitsWritten = 48;
-constexpr std::size_t kPowerCycles = 112;
-constexpr std::size_t kPowerOnHours = 128;
-constexpr std::size_t kUnsafeShutdowns = 144;
-constexpr std::size_t kMediaErrors = 160;
 
 void PutPadded(Bytes& block, std::size_t at, std::string_view text, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
@@ -50,9 +25,9 @@ void PutPadded(Bytes& block, std::size_t at, std::string_view text, std::size_t 
 }  // namespace
 
 NvmeDriveModel::NvmeDriveModel(Params& p)
-    : model_(p.Text("model", "Zentrova NVMe SSD 512GB", 40)),
-      serial_(p.Text("serial", "ZNV0000000001", 20)),
-      firmware_(p.Text("firmware", "1.0", 8)),
+    : model_(p.Text("model", "Zentrova NVMe SSD 512GB", ic::kModelBytes)),
+      serial_(p.Text("serial", "ZNV0000000001", ic::kSerialBytes)),
+      firmware_(p.Text("firmware", "1.0", ic::kFirmwareBytes)),
       vendorId_(p.Number("vendorId", 0x144D, 0xFFFF)),
       temperatureCelsius_(p.Number("temperatureCelsius", 38, 200)),
       availableSpare_(p.Number("availableSpare", 100, 100)),
@@ -70,40 +45,40 @@ NvmeDriveModel::NvmeDriveModel(Params& p)
       failing_(p.Choice("failing", "nothing", {"nothing", "identify-namespace", "health-log"})) {}
 
 Bytes NvmeDriveModel::IdentifyController() const {
-  Bytes data(kIdentifyBytes, 0);
-  platform::WriteLe16(data, kVendorId, static_cast<std::uint16_t>(vendorId_));
-  platform::WriteLe16(data, kSubsystemVendorId, static_cast<std::uint16_t>(vendorId_));
-  PutPadded(data, kSerial, serial_, 20);
-  PutPadded(data, kModel, model_, 40);
-  PutPadded(data, kFirmware, firmware_, 8);
-  data[kErrorEntriesLess1] = kErrorEntries - 1;
-  platform::WriteLe32(data, kNamespaceCount, kOnlyNamespace);
+  Bytes data(ic::kBytes, 0);
+  platform::WriteLe16(data, ic::kVendorId, static_cast<std::uint16_t>(vendorId_));
+  platform::WriteLe16(data, ic::kSubsystemVendorId, static_cast<std::uint16_t>(vendorId_));
+  PutPadded(data, ic::kSerial, serial_, ic::kSerialBytes);
+  PutPadded(data, ic::kModel, model_, ic::kModelBytes);
+  PutPadded(data, ic::kFirmware, firmware_, ic::kFirmwareBytes);
+  data[ic::kErrorLogEntries] = kErrorEntries - 1;  // zero based
+  platform::WriteLe32(data, ic::kNamespaceCount, kOnlyNamespace);
   return data;
 }
 
 Bytes NvmeDriveModel::IdentifyNamespace() const {
-  Bytes data(kIdentifyBytes, 0);
-  for (std::size_t at : {kNamespaceSize, kNamespaceCapacity, kNamespaceUse}) {
+  Bytes data(in::kBytes, 0);
+  for (std::size_t at : {in::kSize, in::kCapacity, in::kUtilisation}) {
     platform::WriteLe32(data, at, namespaceBlocks_);
   }
-  platform::WriteLe32(data, kLbaFormat0, blockShift_ << kBlockSizeShift);
+  platform::WriteLe32(data, in::kLbaFormats, blockShift_ << in::kBlockSizeShift);
   return data;
 }
 
 Bytes NvmeDriveModel::HealthLog() const {
-  Bytes data(kHealthBytes, 0);
-  data[kCriticalWarning] = static_cast<std::uint8_t>(criticalWarning_);
-  platform::WriteLe16(data, kTemperature,
-                      static_cast<std::uint16_t>(temperatureCelsius_ + kKelvinOffset));
-  data[kSpare] = static_cast<std::uint8_t>(availableSpare_);
-  data[kSpareThreshold] = static_cast<std::uint8_t>(spareThreshold_);
-  data[kUsed] = static_cast<std::uint8_t>(percentageUsed_);
-  platform::WriteLe32(data, kUnitsRead, dataUnitsRead_);
-  platform::WriteLe32(data, kUnitsWritten, dataUnitsWritten_);
-  platform::WriteLe32(data, kPowerCycles, powerCycles_);
-  platform::WriteLe32(data, kPowerOnHours, powerOnHours_);
-  platform::WriteLe32(data, kUnsafeShutdowns, unsafeShutdowns_);
-  platform::WriteLe32(data, kMediaErrors, mediaErrors_);
+  Bytes data(hl::kBytes, 0);
+  data[hl::kCriticalWarning] = static_cast<std::uint8_t>(criticalWarning_);
+  platform::WriteLe16(data, hl::kTemperature,
+                      static_cast<std::uint16_t>(temperatureCelsius_ + hl::kKelvinOffset));
+  data[hl::kAvailableSpare] = static_cast<std::uint8_t>(availableSpare_);
+  data[hl::kSpareThreshold] = static_cast<std::uint8_t>(spareThreshold_);
+  data[hl::kPercentageUsed] = static_cast<std::uint8_t>(percentageUsed_);
+  platform::WriteLe32(data, hl::kDataUnitsRead, dataUnitsRead_);
+  platform::WriteLe32(data, hl::kDataUnitsWritten, dataUnitsWritten_);
+  platform::WriteLe32(data, hl::kPowerCycles, powerCycles_);
+  platform::WriteLe32(data, hl::kPowerOnHours, powerOnHours_);
+  platform::WriteLe32(data, hl::kUnsafeShutdowns, unsafeShutdowns_);
+  platform::WriteLe32(data, hl::kMediaErrors, mediaErrors_);
   return data;
 }
 

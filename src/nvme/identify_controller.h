@@ -1,13 +1,6 @@
 #pragma once
 // The Identify Controller data structure (CNS 01h, 4096 bytes), as far as
-// the system reads it.
-//   offset size field
-//   0      2    PCI vendor ID
-//   2      2    PCI subsystem vendor ID
-//   4      20   serial number (ASCII, blank padded)
-//   24     40   model number (ASCII, blank padded)
-//   64     8    firmware revision (ASCII, blank padded)
-//   280    16   total NVM capacity in bytes (low 8 bytes read)
+// the system reads it; its layout is in platform/nvme_pages.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,20 +8,11 @@
 #include <span>
 #include <string>
 
+#include "platform/nvme_pages.h"
+
 namespace zentrova::nvme {
 
-namespace identify_controller {
-inline constexpr std::size_t kBytes = 4096;
-inline constexpr std::size_t kVendorId = 0;
-inline constexpr std::size_t kSubsystemVendorId = 2;
-inline constexpr std::size_t kSerial = 4;
-inline constexpr std::size_t kSerialBytes = 20;
-inline constexpr std::size_t kModel = 24;
-inline constexpr std::size_t kModelBytes = 40;
-inline constexpr std::size_t kFirmware = 64;
-inline constexpr std::size_t kFirmwareBytes = 8;
-inline constexpr std::size_t kTotalCapacity = 280;
-}  // namespace identify_controller
+namespace identify_controller = platform::identify_controller;
 
 struct ControllerIdentity {
   std::uint16_t vendorId = 0;

@@ -1,17 +1,14 @@
 #include "probes/dump_categories.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "probes/makers.h"
 
 namespace zentrova::probes {
 
 std::optional<core::Category> CategoryFromName(std::string_view name) {
-  std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = platform::ToAsciiLower(name);
   if (lower == core::kAtaCategoryName) return core::kAtaCategory;
   const std::span<const Maker> makers = Makers();
   for (std::size_t i = 0; i < makers.size(); ++i) {

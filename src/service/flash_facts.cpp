@@ -1,8 +1,8 @@
 #include "service/flash_facts.h"
 
-#include <cctype>
 
 #include "core/text.h"
+#include "platform/ascii_case.h"
 
 namespace zentrova::service {
 
@@ -19,7 +19,7 @@ constexpr std::string_view kSlc = "SLC";
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const char upper = platform::AsciiUpper(c);
   if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
   return -1;
 }

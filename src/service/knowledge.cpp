@@ -1,21 +1,14 @@
 #include "service/knowledge.h"
 
-#include <algorithm>
-#include <cctype>
 #include <nlohmann/json.hpp>
+
+#include "platform/ascii_case.h"
 
 namespace zentrova::service {
 
 namespace {
 
 using nlohmann::json;
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
 
 std::uint8_t HexByte(const std::string& text) {
   std::size_t used = 0;
@@ -84,8 +77,8 @@ std::vector<ToolFamily> ReadFamilies(const json& doc) {
 std::vector<SsdController> ReadSsdControllers(const json& doc) {
   std::vector<SsdController> list;
   for (const json& m : doc.at("models")) {
-    list.push_back({Upper(m.at("pattern").get<std::string>()), m.at("vendor").get<std::string>(),
-                    m.at("model").get<std::string>()});
+    list.push_back({platform::ToAsciiUpper(m.at("pattern").get<std::string>()),
+                    m.at("vendor").get<std::string>(), m.at("model").get<std::string>()});
   }
   return list;
 }
@@ -124,7 +117,7 @@ std::vector<const ToolFamily*> FamiliesOf(const Knowledge& knowledge, std::strin
 }
 
 const SsdController* SsdControllerOf(const Knowledge& knowledge, std::string_view productModel) {
-  const std::string model = Upper(productModel);
+  const std::string model = platform::ToAsciiUpper(productModel);
   for (const SsdController& entry : knowledge.ssdControllers) {
     if (model.find(entry.pattern) != std::string::npos) return &entry;
   }

@@ -1,8 +1,8 @@
 #include "service/serial_hash.h"
 
-#include <cctype>
 
 #include "core/text.h"
+#include "platform/ascii_case.h"
 #include "service/serial_key_io.h"
 
 namespace zentrova::service {
@@ -26,9 +26,7 @@ SerialHasher SerialHasher::FromDataDirectory(const std::filesystem::path& dataDi
 
 std::string SerialHasher::Hash(std::string_view serial) const {
   if (serial.empty()) return {};
-  std::string hex = core::HexText(key_io::HmacSha256(key_, serial));
-  for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return hex;
+  return platform::ToAsciiLower(core::HexText(key_io::HmacSha256(key_, serial)));
 }
 
 }  // namespace zentrova::service

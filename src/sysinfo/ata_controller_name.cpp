@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/text.h"
+#include "platform/ascii_case.h"
 
 namespace zentrova::sysinfo {
 
@@ -21,13 +22,6 @@ constexpr int kClassDriverKeys = 11;  // "0000" to "0009", then "00010"
 
 std::string Key(std::string_view path) {
   return std::string(kRegistryRoot) + std::string(kControlSet) + std::string(path);
-}
-
-std::string ToLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 // The ClassGUID of the device in the critical device database: the SATA
@@ -63,7 +57,7 @@ std::string NameFromClassDrivers(const core::CoreState& core, platform::SystemIn
 }  // namespace
 
 std::string ControllerDeviceKey(std::string_view instanceId) {
-  const std::string id = ToLower(core::ReplaceAll(instanceId, "PCI\\", ""));
+  const std::string id = platform::ToAsciiLower(core::ReplaceAll(instanceId, "PCI\\", ""));
   // Cut at "&" as a tokenizer does (empty parts are skipped); keep two.
   std::string parts[2];
   std::size_t count = 0;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "platform/ascii_case.h"
 
 namespace zentrova::sysinfo {
 
@@ -92,24 +93,13 @@ std::string EditionFromRecord(const platform::OsVersion& v) {
   }
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string EditionFromRegistry(platform::SystemInfo& system) {
   const std::string productType =
       system.RegistryString(kProductOptionsKey, kProductTypeValue).value_or("");
   std::string edition;
-  if (EqualsIgnoringCase(productType, "WINNT")) edition += "Professional ";
-  if (EqualsIgnoringCase(productType, "LANMANNT")) edition += "Server ";
-  if (EqualsIgnoringCase(productType, "SERVERNT")) edition += "Advanced Server ";
+  if (platform::EqualsIgnoringAsciiCase(productType, "WINNT")) edition += "Professional ";
+  if (platform::EqualsIgnoringAsciiCase(productType, "LANMANNT")) edition += "Server ";
+  if (platform::EqualsIgnoringAsciiCase(productType, "SERVERNT")) edition += "Advanced Server ";
   return edition;
 }
 

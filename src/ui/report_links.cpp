@@ -1,9 +1,9 @@
 #include "ui/report_links.h"
 
 #include <array>
-#include <cctype>
 
 #include "core/text.h"
+#include "platform/ascii_case.h"
 
 namespace zentrova::ui {
 
@@ -51,15 +51,6 @@ constexpr std::array<KeywordPage, 10> kKeywordPages = {{
     {"update now", "/zentrova_en.exe"},
 }};
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const char a = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
-    if (a != prefix[i]) return false;
-  }
-  return true;
-}
-
 bool EndsAddress(unsigned char c) { return c <= 0x20 || c == 0x7F; }
 
 }  // namespace
@@ -80,8 +71,9 @@ std::vector<LinkRange> FindAddressRanges(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const std::string_view rest = text.substr(i);
-    const bool starts = StartsWithNoCase(rest, "http://") || StartsWithNoCase(rest, "https://") ||
-                        StartsWithNoCase(rest, "www.");
+    const bool starts = platform::StartsWithIgnoringAsciiCase(rest, "http://") ||
+                        platform::StartsWithIgnoringAsciiCase(rest, "https://") ||
+                        platform::StartsWithIgnoringAsciiCase(rest, "www.");
     if (!starts) {
       ++i;
       continue;
@@ -106,9 +98,10 @@ std::string LinkAddress(std::string_view linkText, std::string_view makerSite) {
 
 std::optional<std::string> SafeAddress(std::string_view address) {
   std::string full(address);
-  if (StartsWithNoCase(address, "www.")) full = "http://" + full;
-  const bool allowed = StartsWithNoCase(full, "http://") || StartsWithNoCase(full, "https://") ||
-                       StartsWithNoCase(full, "mailto:");
+  if (platform::StartsWithIgnoringAsciiCase(address, "www.")) full = "http://" + full;
+  const bool allowed = platform::StartsWithIgnoringAsciiCase(full, "http://") ||
+                       platform::StartsWithIgnoringAsciiCase(full, "https://") ||
+                       platform::StartsWithIgnoringAsciiCase(full, "mailto:");
   if (!allowed) return std::nullopt;
   std::string out;
   for (unsigned char c : full) {

@@ -1,9 +1,7 @@
 #include "ui/usb_matching.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "core/text.h"
+#include "platform/ascii_case.h"
 
 namespace zentrova::ui {
 
@@ -17,16 +15,10 @@ bool OccursAfterStart(const std::string& text, const std::string& needle) {
   return at != std::string::npos && at >= 1;
 }
 
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
 bool Belongs(const core::Row& row, const std::string& record) {
   const std::string& serial = row[core::SerialNumber];
   if (!serial.empty() && OccursAfterStart(record, serial)) return true;
-  return OccursAfterStart(record, Upper(row[core::PidText]));
+  return OccursAfterStart(record, platform::ToAsciiUpper(row[core::PidText]));
 }
 
 // The record's non-empty "#"-separated tokens, each trimmed.

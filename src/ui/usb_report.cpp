@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <vector>
 
 #include "core/text.h"
 #include "net/query_texts.h"
 #include "net/service_requests.h"
+#include "platform/ascii_case.h"
 #include "probes/makers.h"
 
 namespace zentrova::ui {
@@ -54,12 +54,6 @@ const probes::ToolsPage& ToolsOf(const Fallback& fallback) {
 // The address of a tools page under the maker's site.
 std::string ToolsPath(std::string_view page) {
   return std::string(kToolsFolder) + std::string(page) + "/";
-}
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
 }
 
 bool HasAnswer(const std::string& answer) { return core::Contains(answer, "#"); }
@@ -208,8 +202,8 @@ class UsbReport {
 
   // The upper-cased vendor and product texts go into the report's lines.
   std::string FakeWarning() {
-    texts_.vendor = Upper(texts_.vendor);
-    texts_.model = Upper(texts_.model);
+    texts_.vendor = platform::ToAsciiUpper(texts_.vendor);
+    texts_.model = platform::ToAsciiUpper(texts_.model);
     const bool fake = row_[core::VidText] == "0951" || texts_.vendor == "KINGSTON" ||
                       core::Contains(texts_.model, "DATATRAVELER");
     return fake ? std::string(kFakeWarning) : std::string();

@@ -1,6 +1,7 @@
 #include "usb/association.h"
 
 #include "core/text.h"
+#include "platform/device_type.h"
 #include "usb/instance_id.h"
 #include "usb/interface_search.h"
 
@@ -54,10 +55,10 @@ bool TakesSerialNumber(const DiskFacts& disk) {
 
 std::optional<platform::InterfaceClass> AssociationClass(
     std::uint32_t deviceType, const std::optional<std::uint32_t>& characteristics) {
-  if (deviceType == kFileDeviceCdrom || deviceType == kFileDeviceDvd) {
+  if (platform::device_type::IsOptical(deviceType)) {
     return platform::InterfaceClass::kCdrom;
   }
-  if (deviceType != kFileDeviceDisk || !characteristics) return std::nullopt;
+  if (deviceType != platform::device_type::kDisk || !characteristics) return std::nullopt;
   return (*characteristics & kFloppyDiskette) ? platform::InterfaceClass::kFloppy
                                               : platform::InterfaceClass::kDisk;
 }
@@ -69,7 +70,7 @@ void AssociateDrive(core::CoreState& state, platform::Platform& platform,
       platform.GetDeviceNumber(queryHandle)
           .value_or(platform::DeviceNumber{.deviceNumber = knownNumber});
   std::optional<std::uint32_t> characteristics;
-  if (identity.deviceType == kFileDeviceDisk) {
+  if (identity.deviceType == platform::device_type::kDisk) {
     characteristics = platform.DeviceCharacteristics(queryHandle);
   }
   const auto cls = AssociationClass(identity.deviceType, characteristics);

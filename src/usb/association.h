@@ -17,9 +17,6 @@
 namespace zentrova::usb {
 
 // Device types of the device-number answer.
-inline constexpr std::uint32_t kFileDeviceCdrom = 0x02;
-inline constexpr std::uint32_t kFileDeviceDisk = 0x07;
-inline constexpr std::uint32_t kFileDeviceDvd = 0x33;
 // The floppy flag of the volume's device characteristics.
 inline constexpr std::uint32_t kFloppyDiskette = 0x4;
 

@@ -1,9 +1,8 @@
 #include "usb/drive_bridge.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 
+#include "platform/ascii_case.h"
 #include "usb/instance_id.h"
 #include "usb/usb_walk.h"
 
@@ -24,16 +23,9 @@ std::optional<std::uint16_t> Hex16(std::string_view text) {
   return value;
 }
 
-std::string Folded(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
-
 bool HoldsSerial(std::string_view record, std::string_view serial) {
-  const std::string folded = Folded(record) + "#";
-  return folded.find("#" + Folded(serial) + "#") != std::string::npos;
+  const std::string folded = platform::ToAsciiUpper(record) + "#";
+  return folded.find("#" + platform::ToAsciiUpper(serial) + "#") != std::string::npos;
 }
 
 }  // namespace

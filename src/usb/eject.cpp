@@ -1,10 +1,10 @@
 #include "usb/eject.h"
 
-#include <cctype>
 #include <optional>
 #include <thread>
 
 #include "core/text.h"
+#include "platform/ascii_case.h"
 #include "usb/association.h"
 #include "usb/interface_search.h"
 
@@ -46,11 +46,7 @@ std::optional<std::uint32_t> DriveDeviceNumber(platform::Platform& platform, cha
 // is none.
 bool IsUsbDevice(const std::string& instanceId) {
   constexpr std::string_view kPrefix = "USB\\VID_";
-  if (instanceId.size() < kPrefix.size()) return false;
-  for (std::size_t i = 0; i < kPrefix.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(instanceId[i])) != kPrefix[i]) return false;
-  }
-  return true;
+  return platform::StartsWithIgnoringAsciiCase(instanceId, kPrefix);
 }
 
 // Removal policies that say the system lets the device go at any time.

@@ -17,11 +17,11 @@
 #include <iostream>
 #include <memory>
 
-#include "app/gbk_text.h"
-#include "app/gui_options.h"
 #include "app/gui/main_dialog.h"
 #include "app/gui/qt_view.h"
+#include "app/gui_options.h"
 #include "app/startup.h"
+#include "service/gbk_decode.h"
 #include "ui/dialog.h"
 #include "ui/elevation.h"
 
@@ -122,7 +122,7 @@ TEST_F(GuiTest, RightClickCopiesTheReport) {
   QApplication::sendEvent(window_.pane()->viewport(), &event);
   Settle();
   const std::string copied = QApplication::clipboard()->text().toStdString();
-  EXPECT_EQ(copied, app::GbkToUtf8(state_.ui.currentReport.Get()));
+  EXPECT_EQ(copied, service::GbkToUtf8(state_.ui.currentReport.Get()));
   EXPECT_NE(copied.find("Controller      : Phison"), std::string::npos) << copied;
   EXPECT_NE(copied.find("98DE9532"), std::string::npos) << copied;  // the flash ID it answers
 }

@@ -21,14 +21,19 @@ void PutLe(Bytes& b, std::size_t at, std::uint64_t value, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+// The offsets below are the NVMe base specification's, written out here
+// rather than taken from the decoders, so that a wrong offset in a decoder
+// fails these tests.
+
 TEST(IdentifyController, TextsTrimmedAndVendorIds) {
-  Bytes b(identify_controller::kBytes, ' ');
+  Bytes b(4096, ' ');
   std::fill(b.begin() + 72, b.end(), 0);
-  PutLe(b, identify_controller::kVendorId, 0x144D, 2);
-  PutLe(b, identify_controller::kSubsystemVendorId, 0x144E, 2);
-  PutText(b, identify_controller::kSerial, "S4EVNX0N123456");
-  PutText(b, identify_controller::kModel, "Samsung SSD 970 EVO Plus 500GB");
-  PutText(b, identify_controller::kFirmware, "2B2QEXM7");
+  PutLe(b, 0, 0x144D, 2);                            // VID, bytes 1:0
+  PutLe(b, 2, 0x144E, 2);                            // SSVID, bytes 3:2
+  PutText(b, 4, "S4EVNX0N123456");                   // SN, bytes 23:4
+  PutText(b, 24, "Samsung SSD 970 EVO Plus 500GB");  // MN, bytes 63:24
+  PutText(b, 64, "2B2QEXM7");                        // FR, bytes 71:64
+  PutLe(b, 280, 500107862016, 8);                    // TNVMCAP, bytes 295:280
   const auto id = DecodeIdentifyController(b);
   ASSERT_TRUE(id);
   EXPECT_EQ(id->vendorId, 0x144D);
@@ -36,6 +41,7 @@ TEST(IdentifyController, TextsTrimmedAndVendorIds) {
   EXPECT_EQ(id->serial, "S4EVNX0N123456");
   EXPECT_EQ(id->model, "Samsung SSD 970 EVO Plus 500GB");
   EXPECT_EQ(id->firmware, "2B2QEXM7");
+  EXPECT_EQ(id->totalCapacityBytes, 500107862016u);
 }
 
 // A bridge that answers a short buffer, zeros, blanks or bytes that are no
@@ -46,10 +52,10 @@ TEST(IdentifyController, RejectsShortEmptyAndGarbageAnswers) {
   EXPECT_FALSE(DecodeIdentifyController(Bytes(4096, ' ')));
   EXPECT_FALSE(DecodeIdentifyController(Bytes(4096, 0xFF)));
   Bytes oneControlByte(4096, 'A');
-  oneControlByte[identify_controller::kModel + 5] = 0x07;
+  oneControlByte[24 + 5] = 0x07;  // in MN
   EXPECT_FALSE(DecodeIdentifyController(oneControlByte));
   Bytes nulPadded(4096, 0);
-  PutText(nulPadded, identify_controller::kModel, "Drive");
+  PutText(nulPadded, 24, "Drive");
   EXPECT_EQ(DecodeIdentifyController(nulPadded)->model, "Drive");
 }
 
@@ -71,12 +77,14 @@ TEST(IdentifyNamespace, SizeFromTheFormatInUse) {
       {100, 0, 0, 40u << 16, 0, std::nullopt},
   };
   for (const Case& c : cases) {
-    Bytes b(identify_namespace::kBytes, 0);
-    PutLe(b, identify_namespace::kSize, c.blocks, 8);
-    b[identify_namespace::kFormatCount] = c.formatCount;
-    b[identify_namespace::kFormattedLbaSize] = c.inUse;
-    PutLe(b, identify_namespace::kLbaFormats, c.format0, 4);
-    PutLe(b, identify_namespace::kLbaFormats + 4, c.format1, 4);
+    Bytes b(4096, 0);
+    PutLe(b, 0, c.blocks, 8);       // NSZE, bytes 7:0
+    PutLe(b, 8, c.blocks + 1, 8);   // NCAP: not the size
+    PutLe(b, 16, c.blocks + 2, 8);  // NUSE: not the size
+    b[25] = c.formatCount;          // NLBAF
+    b[26] = c.inUse;                // FLBAS, bits 3:0
+    PutLe(b, 128, c.format0, 4);    // LBAF0: LBADS in bits 23:16
+    PutLe(b, 132, c.format1, 4);    // LBAF1
     EXPECT_EQ(DecodeIdentifyNamespace(b), c.want) << c.blocks << " " << int(c.inUse);
   }
   EXPECT_FALSE(DecodeIdentifyNamespace(Bytes(100, 0)));
@@ -84,18 +92,24 @@ TEST(IdentifyNamespace, SizeFromTheFormatInUse) {
 }
 
 TEST(HealthLog, EveryFieldAtItsOffset) {
-  Bytes b(health_log::kBytes, 0);
-  b[health_log::kCriticalWarning] = 0x04;
-  PutLe(b, health_log::kTemperature, 311, 2);
-  b[health_log::kAvailableSpare] = 100;
-  b[health_log::kSpareThreshold] = 10;
-  b[health_log::kPercentageUsed] = 3;
+  Bytes b(512, 0);
+  b[0] = 0x04;             // critical warning
+  PutLe(b, 1, 311, 2);     // composite temperature, bytes 2:1
+  b[3] = 100;              // available spare
+  b[4] = 10;               // available spare threshold
+  b[5] = 3;                // percentage used
+  b[6] = 0xFF;             // endurance group summary: read by nobody
+  PutLe(b, 96, 99999, 8);  // controller busy time: read by nobody
   const std::pair<std::size_t, std::uint64_t> counters[] = {
-      {health_log::kDataUnitsRead, 1234567}, {health_log::kDataUnitsWritten, 2345678},
-      {health_log::kHostReadCommands, 11},   {health_log::kHostWriteCommands, 12},
-      {health_log::kPowerCycles, 1520},      {health_log::kPowerOnHours, 8760},
-      {health_log::kUnsafeShutdowns, 42},    {health_log::kMediaErrors, 7},
-      {health_log::kErrorLogEntries, 9}};
+      {32, 1234567},  // data units read
+      {48, 2345678},  // data units written
+      {64, 11},       // host read commands
+      {80, 12},       // host write commands
+      {112, 1520},    // power cycles
+      {128, 8760},    // power-on hours
+      {144, 42},      // unsafe shutdowns
+      {160, 7},       // media and data integrity errors
+      {176, 9}};      // number of error information log entries
   for (const auto& [at, value] : counters) PutLe(b, at, value, 8);
   const auto log = DecodeHealthLog(b);
   ASSERT_TRUE(log);
@@ -117,10 +131,10 @@ TEST(HealthLog, EveryFieldAtItsOffset) {
 }
 
 TEST(HealthLog, EdgesOfTheCounters) {
-  Bytes b(health_log::kBytes, 0);
+  Bytes b(512, 0);
   EXPECT_EQ(DecodeHealthLog(b)->TemperatureCelsius(), std::nullopt);  // 0 K: not reported
-  PutLe(b, health_log::kPowerOnHours, ~0ull, 8);
-  PutLe(b, health_log::kPowerCycles + 8, 1, 1);  // beyond 64 bits
+  PutLe(b, 128, ~0ull, 8);  // power-on hours, the low 64 bits
+  PutLe(b, 112 + 8, 1, 1);  // power cycles beyond 64 bits
   const auto log = DecodeHealthLog(b);
   EXPECT_EQ(log->powerOnHours, std::numeric_limits<std::uint64_t>::max());
   EXPECT_EQ(log->powerCycles, std::numeric_limits<std::uint64_t>::max());

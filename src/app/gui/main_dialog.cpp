@@ -10,8 +10,8 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "app/gbk_text.h"
 #include "app/gui/artwork.h"
+#include "service/gbk_decode.h"
 #include "ui/dialog_texts.h"
 #include "ui/report_links.h"
 
@@ -38,7 +38,7 @@ int ListHeight(const QListWidget& list, int rows) {
   return rows * (list.fontMetrics().lineSpacing() + 2) + 2 * list.frameWidth() + 2;
 }
 
-QString Decode(std::string_view text) { return QString::fromStdString(app::GbkToUtf8(text)); }
+QString Decode(std::string_view text) { return QString::fromStdString(service::GbkToUtf8(text)); }
 
 QString Std(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
 

@@ -5,7 +5,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "app/gbk_text.h"
+#include "service/gbk_decode.h"
 
 namespace zentrova::gui {
 
@@ -70,7 +70,7 @@ void QtView::ShowMessageBox(const std::string& text, const std::string& caption,
 
 void QtView::CopyToClipboard(const std::string& text) {
   Post([text](MainDialog&) {
-    QApplication::clipboard()->setText(QString::fromStdString(app::GbkToUtf8(text)));
+    QApplication::clipboard()->setText(QString::fromStdString(service::GbkToUtf8(text)));
   });
 }
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/gbk_text.h"
+#include "service/gbk_decode.h"
 
 namespace zentrova::gui_win32 {
 
@@ -15,7 +15,7 @@ std::wstring FromUtf8(std::string_view text) {
   return wide;
 }
 
-std::wstring FromGbk(std::string_view text) { return FromUtf8(app::GbkToUtf8(text)); }
+std::wstring FromGbk(std::string_view text) { return FromUtf8(service::GbkToUtf8(text)); }
 
 std::wstring AsRichEditText(std::wstring text) {
   std::wstring out;

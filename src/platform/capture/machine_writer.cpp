@@ -3,7 +3,9 @@
 #include <array>
 #include <set>
 
+#include "platform/ascii_case.h"
 #include "platform/capture/command_rules.h"
+#include "platform/device_type.h"
 #include "platform/request_blocks.h"
 #include "platform/sim/machine_codec.h"
 #include "platform/sim/text.h"
@@ -12,33 +14,6 @@
 namespace zentrova::platform::capture {
 
 namespace {
-
-namespace sd = storage_descriptor;
-
-constexpr std::uint32_t kFileDeviceCdrom = 2;
-constexpr std::uint32_t kFileDeviceDisk = 7;
-
-// A zero-terminated text of the descriptor, or nothing when its offset is
-// 0 or lies outside the descriptor.
-std::optional<std::string> DescriptorText(std::span<const std::uint8_t> d,
-                                          std::size_t offsetField) {
-  if (d.size() < offsetField + 4) return std::nullopt;
-  const std::size_t at = ReadLe32(d, offsetField);
-  if (at == 0 || at >= d.size()) return std::nullopt;
-  std::string text;
-  for (std::size_t i = at; i < d.size() && d[i] != 0; ++i) text.push_back(static_cast<char>(d[i]));
-  return text;
-}
-
-sim::StorageDescriptorFields DescriptorFields(std::span<const std::uint8_t> d) {
-  sim::StorageDescriptorFields fields;
-  fields.busType = d.size() >= sd::kBusType + 4 ? ReadLe32(d, sd::kBusType) : 0;
-  fields.vendor = DescriptorText(d, sd::kVendorIdOffset);
-  fields.product = DescriptorText(d, sd::kProductIdOffset);
-  fields.revision = DescriptorText(d, sd::kProductRevisionOffset);
-  fields.serial = DescriptorText(d, sd::kSerialNumberOffset);
-  return fields;
-}
 
 bool SentTo(char letter, const CapturedMachine& captured) {
   for (const CapturedCommand& c : captured.commands) {
@@ -87,7 +62,7 @@ sim::Drive DriveOf(char letter, const CapturedDrive& d, bool hasCommands) {
   drive.openQuery = !d.queryOpen.Refused();
   drive.openVolume = !d.volumeOpen.Refused();
   drive.openEject = !d.ejectOpen.Refused();
-  if (d.descriptor) drive.descriptor = DescriptorFields(*d.descriptor);
+  if (d.descriptor) drive.descriptor = ParseStorageDescriptor(*d.descriptor);
   drive.deviceNumber = d.deviceNumber;
   drive.characteristics = d.characteristics;
   drive.fileSystem = d.fileSystem;
@@ -124,10 +99,10 @@ std::map<std::string, sim::Device> DevicesOf(const CapturedMachine& captured) {
 // The parent, grandparent, ... of an instance as far as they were asked.
 std::vector<std::string> ParentsOf(const CapturedMachine& captured, const std::string& id) {
   std::vector<std::string> parents;
-  std::set<std::string> seen{sim::FoldCase(id)};
-  for (auto it = captured.parents.find(sim::FoldCase(id)); it != captured.parents.end();
-       it = captured.parents.find(sim::FoldCase(it->second))) {
-    if (!seen.insert(sim::FoldCase(it->second)).second) break;
+  std::set<std::string> seen{ToAsciiLower(id)};
+  for (auto it = captured.parents.find(ToAsciiLower(id)); it != captured.parents.end();
+       it = captured.parents.find(ToAsciiLower(it->second))) {
+    if (!seen.insert(ToAsciiLower(it->second)).second) break;
     parents.push_back(it->second);
   }
   return parents;
@@ -140,7 +115,7 @@ sim::Interface InterfaceOf(const CapturedMachine& captured, const CapturedInterf
   itf.deviceNumber = i.deviceNumber;
   if (!i.instanceId) return itf;
   itf.instanceId = i.instanceId;
-  if (const auto it = captured.instances.find(sim::FoldCase(*i.instanceId));
+  if (const auto it = captured.instances.find(ToAsciiLower(*i.instanceId));
       it != captured.instances.end()) {
     itf.className = it->second.className;
     itf.friendlyName = it->second.friendlyName;
@@ -182,8 +157,8 @@ sim::Registry RegistryOf(const CapturedSystem& s) {
 std::string DeviceNameOf(char letter, const CapturedDrive& drive) {
   if (drive.deviceNumber) {
     const DeviceNumber& n = *drive.deviceNumber;
-    if (n.deviceType == kFileDeviceDisk) return "disk" + std::to_string(n.deviceNumber);
-    if (n.deviceType == kFileDeviceCdrom) return "cdrom" + std::to_string(n.deviceNumber);
+    if (n.deviceType == device_type::kDisk) return "disk" + std::to_string(n.deviceNumber);
+    if (n.deviceType == device_type::kCdrom) return "cdrom" + std::to_string(n.deviceNumber);
   }
   return std::string("drive-") + letter;
 }

@@ -1,6 +1,7 @@
 // RecordingPlatform: device instances, the USB hub requests and the system
 // information.
 
+#include "platform/ascii_case.h"
 #include "platform/capture/recording_platform.h"
 #include "platform/sim/text.h"
 
@@ -8,7 +9,7 @@ namespace zentrova::platform::capture {
 
 CapturedInterface& RecordingPlatform::InterfaceAt(InterfaceClass c, const std::string& path) {
   for (CapturedInterface& i : captured_.interfaces) {
-    if (sim::EqualsFolded(i.path, path)) return i;
+    if (EqualsIgnoringAsciiCase(i.path, path)) return i;
   }
   captured_.interfaces.push_back({c, path, std::nullopt, std::nullopt});
   return captured_.interfaces.back();
@@ -23,7 +24,7 @@ std::vector<std::string> RecordingPlatform::PresentInterfaces(InterfaceClass c) 
 std::optional<std::string> RecordingPlatform::InterfaceInstanceId(const std::string& path) {
   auto answer = inner_.InterfaceInstanceId(path);
   for (CapturedInterface& i : captured_.interfaces) {
-    if (sim::EqualsFolded(i.path, path) && !i.instanceId) i.instanceId = answer;
+    if (EqualsIgnoringAsciiCase(i.path, path) && !i.instanceId) i.instanceId = answer;
   }
   return answer;
 }
@@ -31,7 +32,7 @@ std::optional<std::string> RecordingPlatform::InterfaceInstanceId(const std::str
 std::optional<std::string> RecordingPlatform::Property(const std::string& id, DeviceProperty p) {
   auto answer = inner_.Property(id, p);
   if (!answer) return answer;
-  CapturedInstance& instance = captured_.instances[sim::FoldCase(id)];
+  CapturedInstance& instance = captured_.instances[ToAsciiLower(id)];
   switch (p) {
     case DeviceProperty::kClass:
       if (!instance.className) instance.className = answer;
@@ -49,7 +50,7 @@ std::optional<std::string> RecordingPlatform::Property(const std::string& id, De
 std::optional<std::uint32_t> RecordingPlatform::RemovalPolicy(const std::string& id) {
   auto answer = inner_.RemovalPolicy(id);
   if (answer) {
-    CapturedInstance& instance = captured_.instances[sim::FoldCase(id)];
+    CapturedInstance& instance = captured_.instances[ToAsciiLower(id)];
     if (!instance.removalPolicy) instance.removalPolicy = answer;
   }
   return answer;
@@ -57,7 +58,7 @@ std::optional<std::uint32_t> RecordingPlatform::RemovalPolicy(const std::string&
 
 std::optional<std::string> RecordingPlatform::Parent(const std::string& id) {
   auto answer = inner_.Parent(id);
-  if (answer) captured_.parents.emplace(sim::FoldCase(id), *answer);
+  if (answer) captured_.parents.emplace(ToAsciiLower(id), *answer);
   return answer;
 }
 
@@ -145,9 +146,9 @@ std::optional<std::string> RecordingPlatform::RegistryString(const std::string& 
                                                              const std::string& value) {
   auto answer = inner_.RegistryString(key, value);
   if (!answer) return answer;
-  CapturedRegistryKey& k = captured_.system.registry[sim::FoldCase(key)];
+  CapturedRegistryKey& k = captured_.system.registry[ToAsciiLower(key)];
   if (k.name.empty()) k.name = key;
-  k.values.emplace(sim::FoldCase(value), CapturedRegistryValue{value, *answer});
+  k.values.emplace(ToAsciiLower(value), CapturedRegistryValue{value, *answer});
   return answer;
 }
 

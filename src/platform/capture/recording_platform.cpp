@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
 #include "platform/request_codec.h"
 #include "platform/sim/sha256.h"
 #include "platform/sim/text.h"
@@ -45,13 +46,11 @@ std::optional<std::uint32_t> Decimal(std::string_view text) {
   return n;
 }
 
-char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The letter of "E:", "E:\" or "\\.\E:", or 0.
 char LetterOfName(std::string_view name) {
   if (name.size() < 2 || name.size() > 3 || name[1] != ':') return 0;
   if (name.size() == 3 && name[2] != '\\') return 0;
-  const char letter = UpperLetter(name[0]);
+  const char letter = AsciiUpper(name[0]);
   return letter >= 'A' && letter <= 'Z' ? letter : 0;
 }
 
@@ -94,7 +93,7 @@ std::vector<std::string> RecordingPlatform::LogicalDriveStrings() {
 std::optional<RecordingPlatform::Target> RecordingPlatform::Classify(const std::string& path,
                                                                      Access access) {
   for (std::size_t i = 0; i < captured_.interfaces.size(); ++i) {
-    if (sim::EqualsFolded(captured_.interfaces[i].path, path)) return InterfaceHandle{i};
+    if (EqualsIgnoringAsciiCase(captured_.interfaces[i].path, path)) return InterfaceHandle{i};
   }
   if (!path.starts_with(kDevicePrefix)) return std::nullopt;
   const std::string name = path.substr(kDevicePrefix.size());
@@ -110,7 +109,7 @@ std::optional<RecordingPlatform::Target> RecordingPlatform::Classify(const std::
       return HostControllerHandle{*n};
     }
   }
-  return HubHandle{sim::FoldCase(name)};
+  return HubHandle{ToAsciiLower(name)};
 }
 
 Handle RecordingPlatform::Open(const std::string& path, Access access) {

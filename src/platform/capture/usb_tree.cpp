@@ -3,10 +3,11 @@
 
 #include <set>
 
+#include "platform/ascii_case.h"
 #include "platform/capture/machine_writer.h"
-#include "platform/usb_device_descriptor.h"
 #include "platform/sim/text.h"
 #include "platform/sim/usb_descriptors.h"
+#include "platform/usb_device_descriptor.h"
 
 namespace zentrova::platform::capture {
 
@@ -53,8 +54,8 @@ class TreeBuilder {
   sim::Hub Hub(const std::string& name) {
     sim::Hub hub;
     hub.name = name;
-    const auto it = captured_.hubs.find(sim::FoldCase(name));
-    if (it == captured_.hubs.end() || !written_.insert(sim::FoldCase(name)).second) {
+    const auto it = captured_.hubs.find(ToAsciiLower(name));
+    if (it == captured_.hubs.end() || !written_.insert(ToAsciiLower(name)).second) {
       return hub;
     }
     const CapturedHub& h = it->second;

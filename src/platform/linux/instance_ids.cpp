@@ -1,8 +1,9 @@
 #include "platform/linux/instance_ids.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+
+#include "platform/ascii_case.h"
 
 namespace zentrova::platform::linux_backend {
 
@@ -18,16 +19,6 @@ constexpr std::uint16_t kUsb3 = 0x0300;
 constexpr std::string_view kDiskGuid = "{53f56307-b6bf-11d0-94f2-00a0c91efb8b}";
 constexpr std::string_view kCdromGuid = "{53f56308-b6bf-11d0-94f2-00a0c91efb8b}";
 constexpr std::string_view kFloppyGuid = "{53f56311-b6bf-11d0-94f2-00a0c91efb8b}";
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string Hex(unsigned value, int digits) {
   char text[16];
@@ -53,14 +44,14 @@ std::optional<std::string> UsableSerial(const std::optional<std::string>& serial
   for (unsigned char c : *serial) {
     if (c <= 0x20 || c >= 0x7F || c == ',') return std::nullopt;
   }
-  return Upper(*serial);
+  return ToAsciiUpper(*serial);
 }
 
 std::string IdToken(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
   std::string out;
   for (unsigned char c : text) {
-    out.push_back(c <= 0x20 || c >= 0x7F || c == ',' ? '_' : static_cast<char>(std::toupper(c)));
+    out.push_back(c <= 0x20 || c >= 0x7F || c == ',' ? '_' : AsciiUpper(static_cast<char>(c)));
   }
   return out;
 }
@@ -122,7 +113,7 @@ std::string ScsiInstanceId(bool optical, std::string_view vendor, std::string_vi
 }
 
 std::string InterfacePath(std::string_view instanceId, InterfaceClass cls) {
-  std::string path = "\\\\?\\" + Lower(std::string(instanceId));
+  std::string path = "\\\\?\\" + ToAsciiLower(instanceId);
   std::replace(path.begin() + 4, path.end(), '\\', '#');
   const std::string_view guid = cls == InterfaceClass::kCdrom    ? kCdromGuid
                                 : cls == InterfaceClass::kFloppy ? kFloppyGuid

@@ -5,21 +5,20 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/device_type.h"
 #include "platform/linux/ata_translation.h"
 #include "platform/linux/backend_state.h"
-#include "platform/linux/descriptor_bytes.h"
 #include "platform/linux/failure_reasons.h"
 #include "platform/linux/file_systems.h"
 #include "platform/linux/geometry.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/storage_descriptor.h"
 
 namespace zentrova::platform::linux_backend {
 
 namespace {
 
 // DeviceIoControl device types and characteristics.
-constexpr std::uint32_t kFileDeviceCdrom = 2;
-constexpr std::uint32_t kFileDeviceDisk = 7;
 constexpr std::uint32_t kNoPartitionNumber = 0xFFFFFFFF;
 constexpr std::uint32_t kRemovableMedia = 0x1;
 constexpr std::uint32_t kReadOnlyDevice = 0x2;
@@ -86,14 +85,12 @@ PassThroughResult SendTranslated(const DeviceNode* node, const SgCommand& comman
 std::optional<std::vector<std::uint8_t>> LinuxPlatform::StorageDescriptor(Handle h) {
   const Disk* d = impl_->DiskOf(h);
   if (!d) return std::nullopt;
-  DescriptorFields f;
-  f.deviceType = Optical(*d) ? kPeripheralOptical : kPeripheralDisk;
-  f.removableMedia = d->removable;
-  f.busType = d->busType;
-  f.vendor = d->vendor;
-  f.product = d->model;
-  f.revision = d->revision;
-  return BuildStorageDescriptor(f);
+  const StorageDescriptorFields fields{
+      .busType = d->busType, .vendor = d->vendor, .product = d->model, .revision = d->revision};
+  const StorageMedium medium{.peripheralType = Optical(*d) ? storage_descriptor::kPeripheralOptical
+                                                           : storage_descriptor::kPeripheralDisk,
+                             .removable = d->removable};
+  return BuildStorageDescriptor(fields, medium);
 }
 
 std::optional<DeviceNumber> LinuxPlatform::GetDeviceNumber(Handle h) {
@@ -101,7 +98,7 @@ std::optional<DeviceNumber> LinuxPlatform::GetDeviceNumber(Handle h) {
   if (!d) return std::nullopt;
   const auto number = impl_->numbering.NumberOf(*d);
   if (!number) return std::nullopt;
-  DeviceNumber n{Optical(*d) ? kFileDeviceCdrom : kFileDeviceDisk, *number, 0};
+  DeviceNumber n{Optical(*d) ? device_type::kCdrom : device_type::kDisk, *number, 0};
   const HandleTarget* t = impl_->Target(h);
   if (Optical(*d)) {
     n.partitionNumber = kNoPartitionNumber;

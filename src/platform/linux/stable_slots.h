@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii_case.h"
+
 namespace zentrova::platform::linux_backend {
 
 class StableSlots {
@@ -36,7 +38,7 @@ inline constexpr std::size_t kLetterCount = kLastLetter - kFirstLetter + 1;
 
 inline char LetterOfSlot(std::size_t slot) { return static_cast<char>(kFirstLetter + slot); }
 inline std::optional<std::size_t> SlotOfLetter(char letter) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = AsciiUpper(letter);
   if (letter < kFirstLetter || letter > kLastLetter) return std::nullopt;
   return static_cast<std::size_t>(letter - kFirstLetter);
 }

@@ -1,10 +1,10 @@
 #include "platform/linux/system_names.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <sstream>
 
+#include "platform/ascii_case.h"
 #include "platform/linux/block_inventory.h"
 
 namespace zentrova::platform::linux_backend {
@@ -17,15 +17,9 @@ constexpr std::string_view kCriticalDevices =
 constexpr std::string_view kClassKeys = "system\\controlset001\\control\\class\\";
 constexpr std::uint32_t kStorageBaseClass = 0x01;
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // The key below HKEY_LOCAL_MACHINE, lower case.
 std::optional<std::string> MachineKey(std::string_view key) {
-  const std::string lower = Lower(key);
+  const std::string lower = ToAsciiLower(key);
   for (std::string_view root : {"hklm\\", "hkey_local_machine\\"}) {
     if (lower.starts_with(root)) return lower.substr(root.size());
   }
@@ -60,7 +54,7 @@ std::string WithClass(const StorageController& c) {
 
 std::optional<std::string> CriticalDevice(const std::vector<StorageController>& controllers,
                                           std::string_view rest, std::string_view value) {
-  if (Lower(value) != "classguid") return std::nullopt;
+  if (ToAsciiLower(value) != "classguid") return std::nullopt;
   for (const StorageController& c : controllers) {
     if (rest == DeviceKey(c) || rest == WithClass(c)) return std::string(kStorageClassGuid);
   }
@@ -69,7 +63,7 @@ std::optional<std::string> CriticalDevice(const std::vector<StorageController>& 
 
 std::optional<std::string> ClassKey(const std::vector<StorageController>& controllers,
                                     std::string_view rest, std::string_view value) {
-  const std::string guid = Lower(kStorageClassGuid) + "\\";
+  const std::string guid = ToAsciiLower(kStorageClassGuid) + "\\";
   if (!rest.starts_with(guid)) return std::nullopt;
   const std::string_view number = rest.substr(guid.size());
   std::size_t index = 0;
@@ -78,7 +72,7 @@ std::optional<std::string> ClassKey(const std::vector<StorageController>& contro
     return std::nullopt;
   }
   const StorageController& c = controllers[index];
-  const std::string name = Lower(value);
+  const std::string name = ToAsciiLower(value);
   if (name == "matchingdeviceid") return "pci\\" + WithClass(c);
   if (name == "driverdesc") return c.name;
   return std::nullopt;

@@ -1,7 +1,7 @@
 // The codec's drive sections: logical drives and physical drives.
 
+#include "platform/ascii_case.h"
 #include "platform/sim/section_codec.h"
-#include "platform/sim/storage_layout.h"
 #include "platform/sim/text.h"
 
 namespace zentrova::platform::sim {
@@ -74,7 +74,7 @@ Drive MachineReader::ReadDrive(const Json& value, const std::string& path) const
       reader_.Fail(at, "bad drive root " + root->dump() +
                            " (expected a letter, a colon and a backslash, like \"E:\\\\\")");
     }
-    drive.letter = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+    drive.letter = AsciiUpper(c);
   }
   for (const auto& [key, x] : value.items()) {
     if (x.is_null()) continue;
@@ -122,9 +122,6 @@ StorageDescriptorFields MachineReader::ReadDescriptor(const Json& value,
     if (field == "product") d.product = reader_.Text(f, fp);
     if (field == "revision") d.revision = reader_.Text(f, fp);
     if (field == "serial") d.serial = reader_.Text(f, fp);
-  }
-  if (!BuildStorageDescriptor(d, false)) {
-    reader_.Fail(path, "descriptor texts do not fit in 4096 bytes");
   }
   return d;
 }

@@ -1,6 +1,7 @@
 // The codec's events: machine changes, notifications and what the user
 // does, in the order they are played.
 
+#include "platform/ascii_case.h"
 #include "platform/sim/section_codec.h"
 #include "platform/sim/text.h"
 
@@ -19,7 +20,7 @@ char MachineReader::ReadLetter(const Json& value, const std::string& path) const
                       (text.size() == 3 && text[1] == ':' && text[2] == '\\');
   if (!letter || !shaped)
     reader_.Fail(path, "expected a drive letter like \"F\", found " + value.dump());
-  return static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+  return AsciiUpper(c);
 }
 
 std::vector<Event> MachineReader::ReadEvents(const Json& value, const std::string& path,

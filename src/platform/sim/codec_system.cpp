@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/ascii_case.h"
 #include "platform/sim/section_codec.h"
 #include "platform/sim/text.h"
 
@@ -170,13 +171,13 @@ Registry MachineReader::ReadRegistry(const Json& value, const std::string& path)
     reader_.AnyObject(values, at);
     const auto keyText = Utf8ToLatin1(key);
     if (!keyText) reader_.Fail(at, "key has characters beyond U+00FF");
-    RegistryKey& target = registry[FoldCase(*keyText)];
+    RegistryKey& target = registry[ToAsciiLower(*keyText)];
     if (target.name.empty()) target.name = *keyText;
     for (const auto& [name, data] : values.items()) {
       const std::string vp = PathKey(at, name);
       const auto nameText = Utf8ToLatin1(name);
       if (!nameText) reader_.Fail(vp, "value name has characters beyond U+00FF");
-      RegistryValue& slot = target.values[FoldCase(*nameText)];
+      RegistryValue& slot = target.values[ToAsciiLower(*nameText)];
       if (slot.name.empty()) slot.name = *nameText;
       slot.text = reader_.Text(data, vp);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/ascii_case.h"
 #include "platform/hex_text.h"
 #include "platform/sim/hex.h"
 #include "platform/sim/section_codec.h"
@@ -138,7 +139,7 @@ Hub MachineReader::ReadHub(const Json& value, const std::string& path,
   const Json* name = JsonReader::Member(value, "name");
   if (!name) reader_.Fail(path, "a hub needs \"name\"");
   hub.name = reader_.Text(*name, PathKey(path, "name"));
-  if (!names.insert(FoldCase(hub.name)).second) {
+  if (!names.insert(ToAsciiLower(hub.name)).second) {
     reader_.Fail(PathKey(path, "name"), "hub name \"" + hub.name + "\" is used twice");
   }
   if (const Json* open = JsonReader::Member(value, "open")) {

@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/sim/responder.h"
 #include "platform/sim/usb_descriptors.h"
+#include "platform/storage_descriptor.h"
 
 namespace zentrova::platform {
 
@@ -71,16 +72,7 @@ class Owned {
   std::unique_ptr<T> value_;
 };
 
-// The fields of a storage device descriptor; the texts exactly as the
-// device reports them (absent: offset 0).
-struct StorageDescriptorFields {
-  std::uint32_t busType = 0;
-  std::optional<std::string> vendor;
-  std::optional<std::string> product;
-  std::optional<std::string> revision;
-  std::optional<std::string> serial;
-  bool operator==(const StorageDescriptorFields&) const = default;
-};
+using StorageDescriptorFields = platform::StorageDescriptorFields;
 
 struct Drive {
   char letter = 0;  // upper case

@@ -1,5 +1,5 @@
+#include "platform/ascii_case.h"
 #include "platform/sim/sim_machine_impl.h"
-#include "platform/sim/text.h"
 
 namespace zentrova::platform::sim {
 
@@ -15,7 +15,7 @@ std::vector<std::string> SimMachine::PresentInterfaces(InterfaceClass cls) {
 std::optional<std::string> SimMachine::InterfaceInstanceId(const std::string& path) {
   std::lock_guard lock(impl_->mutex);
   for (const Interface& itf : impl_->machine.interfaces) {
-    if (EqualsFolded(itf.path, path)) return itf.instanceId;
+    if (EqualsIgnoringAsciiCase(itf.path, path)) return itf.instanceId;
   }
   return std::nullopt;
 }
@@ -46,9 +46,10 @@ std::optional<std::string> SimMachine::Parent(const std::string& instanceId) {
   std::lock_guard lock(impl_->mutex);
   for (const Interface& itf : impl_->machine.interfaces) {
     if (itf.parents.empty()) continue;
-    if (itf.instanceId && EqualsFolded(*itf.instanceId, instanceId)) return itf.parents[0];
+    if (itf.instanceId && EqualsIgnoringAsciiCase(*itf.instanceId, instanceId))
+      return itf.parents[0];
     for (std::size_t k = 0; k + 1 < itf.parents.size(); ++k) {
-      if (EqualsFolded(itf.parents[k], instanceId)) return itf.parents[k + 1];
+      if (EqualsIgnoringAsciiCase(itf.parents[k], instanceId)) return itf.parents[k + 1];
     }
   }
   return std::nullopt;
@@ -60,8 +61,8 @@ EjectOutcome SimMachine::RequestEject(const std::string& instanceId) {
   // The eject request goes to the parent of the disk; the disk's own
   // instance counts as the same device.
   for (Interface& itf : impl_->machine.interfaces) {
-    const bool parent = !itf.parents.empty() && EqualsFolded(itf.parents[0], instanceId);
-    const bool self = itf.instanceId && EqualsFolded(*itf.instanceId, instanceId);
+    const bool parent = !itf.parents.empty() && EqualsIgnoringAsciiCase(itf.parents[0], instanceId);
+    const bool self = itf.instanceId && EqualsIgnoringAsciiCase(*itf.instanceId, instanceId);
     if (!parent && !self) continue;
     if (itf.vetoes > 0) {
       --itf.vetoes;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/ascii_case.h"
 #include "platform/sim/machine_codec.h"
 #include "platform/sim/section_codec.h"
 #include "platform/sim/sim_machine_impl.h"
-#include "platform/sim/text.h"
 
 namespace zentrova::platform::sim {
 namespace {
@@ -16,7 +16,8 @@ constexpr std::string_view kPhysicalDrive = "PHYSICALDRIVE";
 constexpr std::string_view kHostController = "HCD";
 
 std::optional<std::uint32_t> DecimalAfter(std::string_view text, std::string_view prefix) {
-  if (text.size() <= prefix.size() || !EqualsFolded(text.substr(0, prefix.size()), prefix)) {
+  if (text.size() <= prefix.size() ||
+      !EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix)) {
     return std::nullopt;
   }
   const std::string_view digits = text.substr(prefix.size());
@@ -31,7 +32,7 @@ std::optional<std::uint32_t> DecimalAfter(std::string_view text, std::string_vie
 
 const Hub* FindHub(const Hub* hub, std::string_view name) {
   if (!hub) return nullptr;
-  if (EqualsFolded(hub->name, name)) return hub;
+  if (EqualsIgnoringAsciiCase(hub->name, name)) return hub;
   for (const Port& port : hub->ports) {
     if (const Hub* found = FindHub(port.hub.get(), name)) return found;
   }
@@ -43,8 +44,7 @@ const Hub* FindHub(const Hub* hub, std::string_view name) {
 // The drive letter of "E:\", "E:" or "E"; 0 for anything else.
 char LetterOf(std::string_view root) {
   if (root.empty() || root.size() > 3) return 0;
-  char c = root[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const char c = AsciiUpper(root[0]);
   if (c < 'A' || c > 'Z') return 0;
   if (root.size() >= 2 && root[1] != ':') return 0;
   if (root.size() == 3 && root[2] != '\\') return 0;
@@ -146,7 +146,7 @@ Handle SimMachine::Open(const std::string& path, Access access) {
 
 Handle SimMachine::Impl::OpenLocked(const std::string& path, Access access) {
   for (const Interface& itf : machine.interfaces) {
-    if (EqualsFolded(itf.path, path)) {
+    if (EqualsIgnoringAsciiCase(itf.path, path)) {
       if (!itf.deviceNumber) return kInvalidHandle;
       OpenHandle open;
       open.kind = OpenHandle::Kind::kInterface;

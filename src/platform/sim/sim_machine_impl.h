@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/request_codec.h"
 #include "platform/sim/machine_model.h"
 #include "platform/sim/responder.h"
 #include "platform/sim/served_devices.h"
 #include "platform/sim/sim_machine.h"
-#include "platform/sim/text.h"
 
 namespace zentrova::platform::sim {
 
@@ -86,7 +86,7 @@ struct SimMachine::Impl {
   }
   Interface* InterfaceById(const std::string& id) {
     for (Interface& itf : machine.interfaces) {
-      if (itf.instanceId && EqualsFolded(*itf.instanceId, id)) return &itf;
+      if (itf.instanceId && EqualsIgnoringAsciiCase(*itf.instanceId, id)) return &itf;
     }
     return nullptr;
   }

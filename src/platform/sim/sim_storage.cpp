@@ -5,7 +5,7 @@
 #include "platform/sim/pass_through.h"
 #include "platform/sim/sha256.h"
 #include "platform/sim/sim_machine_impl.h"
-#include "platform/sim/storage_layout.h"
+#include "platform/storage_descriptor.h"
 
 namespace zentrova::platform::sim {
 namespace {
@@ -42,7 +42,7 @@ std::optional<std::vector<std::uint8_t>> SimMachine::StorageDescriptor(Handle h)
   std::lock_guard lock(impl_->mutex);
   const Drive* d = impl_->DriveOf(h);
   if (!d || !d->descriptor) return std::nullopt;
-  return BuildStorageDescriptor(*d->descriptor, d->driveType == kDriveRemovable);
+  return BuildStorageDescriptor(*d->descriptor, {.removable = d->driveType == kDriveRemovable});
 }
 
 std::optional<DeviceNumber> SimMachine::GetDeviceNumber(Handle h) {

@@ -1,7 +1,7 @@
 #include <ctime>
 
+#include "platform/ascii_case.h"
 #include "platform/sim/sim_machine_impl.h"
-#include "platform/sim/text.h"
 
 namespace zentrova::platform::sim {
 
@@ -23,9 +23,9 @@ std::optional<OsVersion> SimMachine::VersionPlain() {
 std::optional<std::string> SimMachine::RegistryString(const std::string& key,
                                                       const std::string& value) {
   std::lock_guard lock(impl_->mutex);
-  const auto k = impl_->machine.registry.find(FoldCase(key));
+  const auto k = impl_->machine.registry.find(ToAsciiLower(key));
   if (k == impl_->machine.registry.end()) return std::nullopt;
-  const auto v = k->second.values.find(FoldCase(value));
+  const auto v = k->second.values.find(ToAsciiLower(value));
   if (v == k->second.values.end()) return std::nullopt;
   return v->second.text;
 }

@@ -41,8 +41,6 @@ std::optional<std::vector<char32_t>> Decode(std::string_view utf8) {
   return out;
 }
 
-char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 std::string Latin1ToUtf8(std::string_view text) {
@@ -86,20 +84,6 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8) {
     }
   }
   return out;
-}
-
-std::string FoldCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = FoldChar(c);
-  return out;
-}
-
-bool EqualsFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldChar(a[i]) != FoldChar(b[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace zentrova::platform::sim

@@ -20,8 +20,4 @@ std::string Latin1ToUtf8(std::string_view text);
 // UTF-8 to UTF-16 code units; nothing on invalid UTF-8.
 std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8);
 
-// ASCII case folding, for registry keys, value names and device paths.
-std::string FoldCase(std::string_view text);
-bool EqualsFolded(std::string_view a, std::string_view b);
-
 }  // namespace zentrova::platform::sim

@@ -5,7 +5,9 @@
 #include <array>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/byte_order.h"
+#include "platform/device_type.h"
 #include "platform/request_blocks.h"
 #include "platform/usb_descriptor_layout.h"
 #include "platform/windows/emulated_windows.h"
@@ -44,7 +46,7 @@ std::span<std::uint8_t> DataBuffer(std::uint64_t address, std::uint32_t length) 
 std::optional<std::uint32_t> EmulatedWindows::Injected(const Object& object, std::uint32_t code) {
   std::lock_guard lock(mutex_);
   for (const HubDisconnect& gone : faults_.disconnectingHubs) {
-    if (FoldAscii(gone.name) != object.hub) continue;
+    if (ToAsciiLower(gone.name) != object.hub) continue;
     if (requests_[object.hub]++ >= gone.afterRequests) return error::kDeviceNotConnected;
   }
   for (const IoctlFault& fault : faults_.failingIoctls) {
@@ -264,7 +266,7 @@ std::int32_t EmulatedWindows::NtQueryVolumeInformationFile(WinHandle handle,
   if (!object) return kStatusInvalidHandle;
   const auto characteristics = machine_.DeviceCharacteristics(object->inner);
   if (!characteristics) return kStatusInvalidDeviceRequest;
-  WriteLe32(info, fs_device_info::kDeviceType, kFileDeviceDisk);
+  WriteLe32(info, fs_device_info::kDeviceType, device_type::kDisk);
   WriteLe32(info, fs_device_info::kCharacteristics, *characteristics);
   return kStatusSuccess;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/ascii_case.h"
 #include "platform/byte_order.h"
 #include "platform/pci_ids.h"
 #include "platform/windows/emulated_windows.h"
@@ -71,7 +72,7 @@ std::optional<PcieLink> EmulatedWindows::LinkOfController(const std::string& con
   for (const std::string& path : machine_.PresentInterfaces(InterfaceClass::kDisk)) {
     const std::optional<std::string> disk = machine_.InterfaceInstanceId(path);
     const std::optional<std::string> parent = disk ? machine_.Parent(*disk) : std::nullopt;
-    if (!parent || !EqualsFoldedAscii(*parent, controllerId)) continue;
+    if (!parent || !EqualsIgnoringAsciiCase(*parent, controllerId)) continue;
     const Handle h = machine_.Open(path, Access::kNone);
     const std::optional<DeviceNumber> number = machine_.GetDeviceNumber(h);
     machine_.Close(h);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/ascii_case.h"
 #include "platform/byte_order.h"
 #include "platform/windows/emulated_windows.h"
 #include "platform/windows/native_layouts.h"
@@ -46,7 +47,7 @@ std::int32_t EmulatedWindows::RegOpenKeyExA(RegKey root, const std::string& subK
     return static_cast<std::int32_t>(error::kInvalidHandle);
   }
   const auto missing = [&path](const std::string& key) {
-    return EqualsFoldedAscii(std::string(kLocalMachine) + key, path);
+    return EqualsIgnoringAsciiCase(std::string(kLocalMachine) + key, path);
   };
   if (std::any_of(faults_.missingRegistryKeys.begin(), faults_.missingRegistryKeys.end(),
                   missing)) {

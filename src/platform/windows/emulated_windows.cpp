@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/ascii_case.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/win32_constants.h"
 
@@ -137,26 +138,26 @@ WinHandle EmulatedWindows::CreateFileA(const std::string& path, std::uint32_t de
                                        std::uint32_t shareMode, std::uint32_t creationDisposition,
                                        std::uint32_t flags) {
   (void)shareMode, (void)flags;
-  const auto refused = [&path](const std::string& p) { return EqualsFoldedAscii(p, path); };
+  const auto refused = [&path](const std::string& p) { return EqualsIgnoringAsciiCase(p, path); };
   if (std::any_of(faults_.refusedOpens.begin(), faults_.refusedOpens.end(), refused)) {
     Fail(error::kAccessDenied);
     return kInvalidWinHandle;
   }
   const std::optional<Access> access = AccessOf(desiredAccess);
-  if (access && EqualsFoldedAscii(path, kPciIdsPath)) return OpenPciIds();
-  if (access && EqualsFoldedAscii(path, kDriveDatabasePath)) return OpenDriveDatabase();
+  if (access && EqualsIgnoringAsciiCase(path, kPciIdsPath)) return OpenPciIds();
+  if (access && EqualsIgnoringAsciiCase(path, kDriveDatabasePath)) return OpenDriveDatabase();
   if (!access || creationDisposition != kOpenExisting) {
     Fail(error::kInvalidParameter);
     return kInvalidWinHandle;
   }
   Object object;
   object.path = path;
-  object.hostController = StartsFoldedAscii(path, kHostControllerPrefix);
-  if (StartsFoldedAscii(path, kDevicePrefix))
-    object.hub = FoldAscii(path.substr(kDevicePrefix.size()));
+  object.hostController = StartsWithIgnoringAsciiCase(path, kHostControllerPrefix);
+  if (StartsWithIgnoringAsciiCase(path, kDevicePrefix))
+    object.hub = ToAsciiLower(path.substr(kDevicePrefix.size()));
   for (const HubDisconnect& gone : faults_.disconnectingHubs) {
     std::lock_guard lock(mutex_);
-    if (FoldAscii(gone.name) == object.hub && requests_[object.hub] >= gone.afterRequests) {
+    if (ToAsciiLower(gone.name) == object.hub && requests_[object.hub] >= gone.afterRequests) {
       lastError_[std::this_thread::get_id()] = error::kFileNotFound;
       return kInvalidWinHandle;
     }

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 
+#include "platform/device_type.h"
 #include "platform/windows/native_layouts.h"
 #include "platform/windows/win32_constants.h"
 
@@ -255,7 +256,9 @@ static_assert(ERROR_INTERNET_CONNECTION_RESET == error::kInternetConnectionReset
 static_assert(ERROR_NO_SUCH_DEVINST == error::kNoSuchDevinst);
 
 static_assert(FileFsDeviceInformation == kFileFsDeviceInformation);
-static_assert(FILE_DEVICE_DISK == kFileDeviceDisk);
+static_assert(FILE_DEVICE_DISK == device_type::kDisk);
+static_assert(FILE_DEVICE_CD_ROM == device_type::kCdrom);
+static_assert(FILE_DEVICE_DVD == device_type::kDvd);
 
 static_assert(DIGCF_PRESENT == kDigcfPresent && DIGCF_ALLCLASSES == kDigcfAllClasses &&
               DIGCF_DEVICEINTERFACE == kDigcfDeviceInterface);

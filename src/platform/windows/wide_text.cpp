@@ -30,20 +30,4 @@ std::string TextUntilZero(std::span<const char> buffer) {
   return std::string(buffer.begin(), end);
 }
 
-std::string FoldAscii(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
-
-bool EqualsFoldedAscii(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && FoldAscii(a) == FoldAscii(b);
-}
-
-bool StartsFoldedAscii(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsFoldedAscii(text.substr(0, prefix.size()), prefix);
-}
-
 }  // namespace zentrova::platform::windows

@@ -22,10 +22,4 @@ std::size_t WriteUtf16Le(std::span<std::uint8_t> bytes, std::size_t at, const st
 // A zero-ended 8-bit text in a buffer (the whole buffer when no zero).
 std::string TextUntilZero(std::span<const char> buffer);
 
-// ASCII lower case: Windows compares paths, device IDs and registry keys
-// without case.
-std::string FoldAscii(std::string_view text);
-bool EqualsFoldedAscii(std::string_view a, std::string_view b);
-bool StartsFoldedAscii(std::string_view text, std::string_view prefix);
-
 }  // namespace zentrova::platform::windows

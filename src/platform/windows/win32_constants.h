@@ -72,7 +72,6 @@ inline constexpr std::int32_t kStatusProcedureNotFound = static_cast<std::int32_
 inline constexpr std::int32_t kStatusInvalidInfoClass = static_cast<std::int32_t>(0xC0000003);
 inline constexpr std::int32_t kStatusInvalidDeviceRequest = static_cast<std::int32_t>(0xC0000010);
 inline constexpr std::uint32_t kFileFsDeviceInformation = 4;
-inline constexpr std::uint32_t kFileDeviceDisk = 7;
 
 // SetupAPI.
 inline constexpr std::uint32_t kDigcfPresent = 0x2;

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/byte_order.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/win32_constants.h"
@@ -98,7 +99,7 @@ std::optional<std::string> WindowsPlatform::InterfaceInstanceId(const std::strin
   for (InterfaceClass c :
        {InterfaceClass::kDisk, InterfaceClass::kCdrom, InterfaceClass::kFloppy}) {
     for (const FoundInterface& itf : Enumerate(api_, GuidOf(c))) {
-      if (EqualsFoldedAscii(itf.path, path)) return itf.instanceId;
+      if (EqualsIgnoringAsciiCase(itf.path, path)) return itf.instanceId;
     }
   }
   return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
 #include "platform/byte_order.h"
 #include "platform/pci_ids.h"
 #include "platform/windows/nvme_query.h"
@@ -88,7 +89,7 @@ std::optional<PcieLink> WindowsPlatform::ControllerLink(Handle h) {
   if (!number) return std::nullopt;
   const std::optional<std::string> disk = DiskInstanceOf(*number);
   const std::optional<std::string> controller = disk ? Parent(*disk) : std::nullopt;
-  if (!controller || !StartsFoldedAscii(*controller, kPciPrefix)) return std::nullopt;
+  if (!controller || !StartsWithIgnoringAsciiCase(*controller, kPciPrefix)) return std::nullopt;
   DevInst devInst = 0;
   if (api_.CM_Locate_DevNodeA(&devInst, *controller, kCmLocateDevnodeNormal) != cr::kSuccess) {
     return std::nullopt;

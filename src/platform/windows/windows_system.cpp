@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/byte_order.h"
 #include "platform/windows/native_layouts.h"
 #include "platform/windows/wide_text.h"
@@ -22,7 +23,7 @@ constexpr std::size_t kMaxValueRoom = 1 << 20;
 // The key below HKEY_LOCAL_MACHINE; nothing for a key of another root.
 std::optional<std::string> LocalMachineSubKey(const std::string& key) {
   for (std::string_view prefix : kLocalMachinePrefixes) {
-    if (StartsFoldedAscii(key, prefix)) return key.substr(prefix.size());
+    if (StartsWithIgnoringAsciiCase(key, prefix)) return key.substr(prefix.size());
   }
   return std::nullopt;
 }

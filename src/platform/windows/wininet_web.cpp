@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <optional>
 
+#include "platform/ascii_case.h"
 #include "platform/web/request_line.h"
 #include "platform/windows/win32_constants.h"
 
@@ -28,10 +28,7 @@ struct Target {
 };
 
 bool StartsWithHttp(const std::string& url) {
-  if (url.size() < kHttpScheme.size()) return false;
-  return std::equal(kHttpScheme.begin(), kHttpScheme.end(), url.begin(), [](char want, char got) {
-    return want == std::tolower(static_cast<unsigned char>(got));
-  });
+  return StartsWithIgnoringAsciiCase(url, kHttpScheme);
 }
 
 std::optional<std::uint16_t> PortOf(std::string_view text) {

@@ -1,10 +1,10 @@
-// GBK texts decoded for display.
+// GBK texts decoded for display and for pages.
 
-#include "app/gbk_text.h"
+#include "service/gbk_decode.h"
 
 #include <gtest/gtest.h>
 
-namespace zentrova::app {
+namespace zentrova::service {
 namespace {
 
 TEST(GbkTextTest, DecodesForDisplayAndSurvivesBadBytes) {
@@ -27,4 +27,4 @@ TEST(GbkTextTest, DecodesForDisplayAndSurvivesBadBytes) {
 }
 
 }  // namespace
-}  // namespace zentrova::app
+}  // namespace zentrova::service
