@@ -58,6 +58,18 @@ if (cd "$root" && . scripts/lib.sh && need_package_sets programs no-such-set 2>/
 fi
 [ ! -s "$work/apt.log" ] || fail "an unknown set still installed: $(cat "$work/apt.log")"
 
+# service_port: the port a started service names; a failure, with its
+# output, when the service ends without listening.
+(sleep 0.2 && echo "listening on 127.0.0.1:4711") >"$work/up.log" &
+port=$(cd "$root" && . scripts/lib.sh && service_port "$work/up.log" $!) || true
+[ "$port" = 4711 ] || fail "service_port read '$port' from: $(cat "$work/up.log")"
+echo "no database" >"$work/down.log" &
+if message=$(cd "$root" && . scripts/lib.sh && service_port "$work/down.log" $! 2>&1); then
+  fail "service_port accepted a service that ended: $message"
+elif [[ "$message" != *"no database"* ]]; then
+  fail "service_port did not show the service's output: $message"
+fi
+
 # Every apt-get that installs, removes or reads the package lists waits for
 # a running apt or dpkg instead of failing at once.
 while IFS= read -r hit; do
