@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace zentrova::fuzz {
 
@@ -49,5 +50,7 @@ int FuzzServiceQuery(const std::uint8_t* data, std::size_t size);
 
 // The target of a name ("machine_reader", "cascade", ...), or nullptr.
 Target FindTarget(std::string_view name);
+// The names of every target, in the order of fuzz/targets.list.
+std::vector<std::string_view> TargetNames();
 
 }  // namespace zentrova::fuzz

@@ -89,21 +89,4 @@ int FuzzScan(const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
-Target FindTarget(std::string_view name) {
-  if (name == "machine_reader") return &FuzzMachineReader;
-  if (name == "cascade") return &FuzzCascade;
-  if (name == "ata_inspection") return &FuzzAtaInspection;
-  if (name == "bridged_disk") return &FuzzBridgedDisk;
-  if (name == "usb_walk") return &FuzzUsbWalk;
-  if (name == "scan") return &FuzzScan;
-  if (name == "report") return &FuzzReport;
-  if (name == "service_query") return &FuzzServiceQuery;
-  if (name == "request_codec") return &FuzzRequestCodec;
-  if (name == "machine_codec") return &FuzzMachineCodec;
-  if (name == "sg_translation") return &FuzzSgTranslation;
-  if (name == "linux_tree") return &FuzzLinuxTree;
-  if (name == "drive_database") return &FuzzDriveDatabase;
-  return nullptr;
-}
-
 }  // namespace zentrova::fuzz

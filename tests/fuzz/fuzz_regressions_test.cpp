@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "targets.h"
@@ -34,6 +35,18 @@ TEST(FuzzRegressionTest, EveryKeptInputRunsCleanly) {
     }
   }
   EXPECT_GT(inputs, 0u) << "the fuzz corpora are missing";
+}
+
+// A target of fuzz/targets.list without seeds starts each run from nothing
+// and has nothing for this test to replay.
+TEST(FuzzRegressionTest, EveryTargetHasSeeds) {
+  const std::vector<std::string_view> names = TargetNames();
+  ASSERT_FALSE(names.empty()) << "fuzz/targets.list names no target";
+  for (const std::string_view name : names) {
+    const fs::path seeds = fs::path(ZENTROVA_SOURCE_DIR) / "fuzz" / "corpus" / name;
+    EXPECT_TRUE(fs::is_directory(seeds) && !fs::is_empty(seeds)) << "no seeds in " << seeds;
+    EXPECT_NE(FindTarget(name), nullptr) << name;
+  }
 }
 
 }  // namespace
