@@ -2,7 +2,7 @@
 
 #include "ata/bridged_disk.h"
 #include "core/text.h"
-#include "platform/sim/text.h"
+#include "platform/sim/machine_text.h"
 
 namespace zentrova::app {
 

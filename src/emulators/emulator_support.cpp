@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "platform/sim/hex.h"
-#include "platform/sim/text.h"
+#include "platform/sim/machine_text.h"
 
 namespace zentrova::emulators {
 

@@ -7,8 +7,8 @@
 #include "platform/linux/instance_ids.h"
 #include "platform/linux/mount_table.h"
 #include "platform/linux/stable_slots.h"
+#include "platform/linux/sysfs_descriptors.h"
 #include "platform/linux/system_names.h"
-#include "platform/linux/usb_descriptors.h"
 
 namespace zentrova::platform::linux_backend {
 namespace {

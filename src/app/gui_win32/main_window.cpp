@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/gui_win32/wide_text.h"
+#include "app/gui_win32/control_text.h"
 #include "ui/dialog_texts.h"
 #include "ui/report_links.h"
 

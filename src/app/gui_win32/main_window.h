@@ -27,7 +27,7 @@ struct WindowActions {
 
 class MainWindow {
  public:
-  // The dialog's resource ID in dialog.rc.
+  // The dialog's resource ID in dialog_template.rc.
   static constexpr int kTemplateId = 100;
 
   MainWindow(HWND dialog, const std::string& makerSite);

@@ -14,7 +14,7 @@ using std::min;
 #include <memory>
 #include <vector>
 
-#include "app/gui_win32/wide_text.h"
+#include "app/gui_win32/control_text.h"
 
 namespace zentrova::gui_win32 {
 

@@ -8,7 +8,7 @@
 #include "platform/device_type.h"
 #include "platform/request_blocks.h"
 #include "platform/sim/machine_codec.h"
-#include "platform/sim/text.h"
+#include "platform/sim/machine_text.h"
 #include "platform/storage_descriptor.h"
 
 namespace zentrova::platform::capture {

@@ -3,7 +3,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/capture/recording_platform.h"
-#include "platform/sim/text.h"
+#include "platform/sim/machine_text.h"
 
 namespace zentrova::platform::capture {
 

@@ -6,8 +6,8 @@
 
 #include "platform/ascii_case.h"
 #include "platform/request_codec.h"
+#include "platform/sim/machine_text.h"
 #include "platform/sim/sha256.h"
-#include "platform/sim/text.h"
 
 namespace zentrova::platform::capture {
 

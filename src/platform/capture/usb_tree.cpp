@@ -5,8 +5,8 @@
 
 #include "platform/ascii_case.h"
 #include "platform/capture/machine_writer.h"
-#include "platform/sim/text.h"
-#include "platform/sim/usb_descriptors.h"
+#include "platform/sim/descriptor_builder.h"
+#include "platform/sim/machine_text.h"
 #include "platform/usb_device_descriptor.h"
 
 namespace zentrova::platform::capture {

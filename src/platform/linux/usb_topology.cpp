@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/linux/instance_tree.h"
-#include "platform/linux/usb_descriptors.h"
+#include "platform/linux/sysfs_descriptors.h"
 
 namespace zentrova::platform::linux_backend {
 

@@ -1,8 +1,8 @@
 // The codec's drive sections: logical drives and physical drives.
 
 #include "platform/ascii_case.h"
+#include "platform/sim/machine_text.h"
 #include "platform/sim/section_codec.h"
-#include "platform/sim/text.h"
 
 namespace zentrova::platform::sim {
 namespace {

@@ -2,8 +2,8 @@
 // does, in the order they are played.
 
 #include "platform/ascii_case.h"
+#include "platform/sim/machine_text.h"
 #include "platform/sim/section_codec.h"
-#include "platform/sim/text.h"
 
 namespace zentrova::platform::sim {
 namespace {

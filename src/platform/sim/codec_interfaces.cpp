@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/sim/machine_text.h"
 #include "platform/sim/section_codec.h"
-#include "platform/sim/text.h"
 
 namespace zentrova::platform::sim {
 namespace {

@@ -3,9 +3,9 @@
 #include <array>
 #include <fstream>
 
+#include "platform/sim/machine_text.h"
 #include "platform/sim/section_codec.h"
 #include "platform/sim/sim_machine.h"
-#include "platform/sim/text.h"
 
 namespace zentrova::platform::sim {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "platform/ascii_case.h"
+#include "platform/sim/machine_text.h"
 #include "platform/sim/section_codec.h"
-#include "platform/sim/text.h"
 
 namespace zentrova::platform::sim {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "platform/ascii_case.h"
 #include "platform/hex_text.h"
+#include "platform/sim/descriptor_builder.h"
 #include "platform/sim/hex.h"
+#include "platform/sim/machine_text.h"
 #include "platform/sim/section_codec.h"
-#include "platform/sim/text.h"
-#include "platform/sim/usb_descriptors.h"
 
 namespace zentrova::platform::sim {
 namespace {

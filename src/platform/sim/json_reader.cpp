@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/sim/hex.h"
+#include "platform/sim/machine_text.h"
 #include "platform/sim/sim_machine.h"
-#include "platform/sim/text.h"
 
 namespace zentrova::platform::sim {
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sim/descriptor_builder.h"
 #include "platform/sim/responder.h"
-#include "platform/sim/usb_descriptors.h"
 #include "platform/storage_descriptor.h"
 
 namespace zentrova::platform {

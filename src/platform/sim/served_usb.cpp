@@ -1,7 +1,7 @@
 #include "platform/sim/served_usb.h"
 
-#include "platform/sim/text.h"
-#include "platform/sim/usb_descriptors.h"
+#include "platform/sim/descriptor_builder.h"
+#include "platform/sim/machine_text.h"
 
 namespace zentrova::platform::sim {
 

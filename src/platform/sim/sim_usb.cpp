@@ -1,6 +1,6 @@
+#include "platform/sim/descriptor_builder.h"
 #include "platform/sim/served_usb.h"
 #include "platform/sim/sim_machine_impl.h"
-#include "platform/sim/usb_descriptors.h"
 
 namespace zentrova::platform::sim {
 namespace {

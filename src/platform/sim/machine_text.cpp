@@ -1,4 +1,4 @@
-#include "platform/sim/text.h"
+#include "platform/sim/machine_text.h"
 
 #include <vector>
 

@@ -11,9 +11,9 @@
 
 #include "app/event_player.h"
 #include "app/gui_options.h"
+#include "app/gui_win32/control_text.h"
 #include "app/gui_win32/main_window.h"
 #include "app/gui_win32/screenshot.h"
-#include "app/gui_win32/wide_text.h"
 #include "app/gui_win32/win32_view.h"
 #include "app/startup.h"
 #include "platform/disk_files.h"

@@ -1,4 +1,4 @@
-#include "app/gui_win32/wide_text.h"
+#include "app/gui_win32/control_text.h"
 
 #include <windows.h>
 

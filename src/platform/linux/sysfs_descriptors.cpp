@@ -1,4 +1,4 @@
-#include "platform/linux/usb_descriptors.h"
+#include "platform/linux/sysfs_descriptors.h"
 
 #include <algorithm>
 
