@@ -26,13 +26,6 @@ using core::Field;
 constexpr int kSmartctlOpenFailed = 0x03;
 constexpr int kSmartctlCommandFailed = 0x04;
 
-std::uint64_t Count(const json& value) {
-  if (value.is_number_unsigned() || value.is_number_integer()) return value.get<std::uint64_t>();
-  if (value.is_string()) return std::stoull(value.get<std::string>());
-  ADD_FAILURE() << "not a count: " << value.dump();
-  return 0;
-}
-
 // What smartctl said when it could not read everything: its messages.
 std::string Messages(const json& smartctl) {
   std::string text;

@@ -26,14 +26,6 @@ constexpr int kKelvinOffset = 273;
 constexpr double kDataUnitBytes = 512000.0;
 constexpr double kBytesPerGb = 1e9;
 
-// nvme-cli writes its 128-bit counters as decimal texts, others as numbers.
-std::uint64_t Count(const json& value) {
-  if (value.is_number_unsigned() || value.is_number_integer()) return value.get<std::uint64_t>();
-  if (value.is_string()) return std::stoull(value.get<std::string>());
-  ADD_FAILURE() << "not a count: " << value.dump();
-  return 0;
-}
-
 std::string Hex4(std::uint64_t value) {
   char text[sizeof("FFFF")];
   std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value & 0xFFFF));

@@ -121,4 +121,11 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+std::uint64_t Count(const json& value) {
+  if (value.is_number_unsigned() || value.is_number_integer()) return value.get<std::uint64_t>();
+  if (value.is_string()) return std::stoull(value.get<std::string>());
+  ADD_FAILURE() << "not a count: " << value.dump();
+  return 0;
+}
+
 }  // namespace zentrova::vm

@@ -5,6 +5,7 @@
 // gadgets (ZENTROVA_VM_MACHINES, one a line) and the simulated run of a
 // machine file. scripts/test-vm sets the variables.
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -35,6 +36,10 @@ std::vector<std::string> PeerNames(const std::string& prefix);
 
 // The machine files the guest served, else those of tests/vm/machines.
 std::vector<std::string> MachineFiles();
+
+// A count a peer printed as a JSON number or as a decimal string (nvme-cli
+// prints 128-bit counters as strings); a test failure for anything else.
+std::uint64_t Count(const json& value);
 
 // `zentrova --machine FILE --json` in this process.
 json SimulatedRun(const std::string& machine);
