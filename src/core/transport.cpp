@@ -51,7 +51,9 @@ void AtaRequest::SetUp() {
   platform::WriteLe32(bytes_, ab::kTimeOutValue, kAtaTimeoutSeconds);
 }
 
-void AtaRequest::SetFlags(std::uint16_t flags) { platform::WriteLe16(bytes_, ab::kAtaFlags, flags); }
+void AtaRequest::SetFlags(std::uint16_t flags) {
+  platform::WriteLe16(bytes_, ab::kAtaFlags, flags);
+}
 
 void AtaRequest::SetTransferLength(std::uint32_t length) {
   platform::WriteLe32(bytes_, ab::kDataTransferLength, length);

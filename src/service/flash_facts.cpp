@@ -1,6 +1,5 @@
 #include "service/flash_facts.h"
 
-
 #include "core/text.h"
 #include "platform/ascii_case.h"
 

@@ -1,6 +1,5 @@
 #include "service/serial_hash.h"
 
-
 #include "core/text.h"
 #include "platform/ascii_case.h"
 #include "service/serial_key_io.h"
