@@ -21,7 +21,7 @@ void PutLe(Bytes& b, std::size_t at, std::uint64_t value, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// The offsets below are the NVMe base specification's, written out here
+// The offsets below are the NVMe standard's byte positions, written out here
 // rather than taken from the decoders, so that a wrong offset in a decoder
 // fails these tests.
 
