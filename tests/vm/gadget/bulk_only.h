@@ -28,7 +28,9 @@ inline constexpr std::uint8_t kStatusGood = 0;
 inline constexpr std::uint8_t kStatusFailed = 1;
 }  // namespace bot
 
-// Serves command blocks until the endpoints close; returns the reason.
+// Serves command blocks until the endpoints close or the device leaves
+// the bus (its `vanishAfter`); returns the reason. Each block is logged on
+// standard error with the time since boot and what became of it.
 std::string ServeBulkOnly(const FunctionFs& endpoints, DriveResponder& responder);
 
 }  // namespace zentrova::vm

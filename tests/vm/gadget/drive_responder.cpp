@@ -55,6 +55,12 @@ InquiryTexts TextsOf(const sim::Sections& machine, char letter) {
   return {};
 }
 
+// The served device's faults, taken out of the model.
+DeviceFaults TakeDeviceFaults(sim::Machine& machine, const std::string& device) {
+  const auto found = machine.sections.devices.find(device);
+  return found == machine.sections.devices.end() ? DeviceFaults{} : TakeFaults(found->second);
+}
+
 // The controller and bridge emulators a machine file's devices may name.
 sim::ResponderRegistry Emulators() {
   sim::ResponderRegistry registry;
@@ -67,6 +73,7 @@ sim::ResponderRegistry Emulators() {
 DriveResponder::DriveResponder(const std::string& machineFile)
     : parsed_(sim::ReadMachineFile(machineFile)),
       drive_(FindServedDrive(parsed_.sections)),
+      faults_(TakeDeviceFaults(parsed_, drive_.device)),
       machine_(sim::SimMachine::FromModel(parsed_, machineFile, Emulators())),
       standard_(TextsOf(parsed_.sections, drive_.letter)) {
   volume_ =
@@ -104,9 +111,14 @@ ScsiAnswer DriveResponder::FromMachine(std::span<const std::uint8_t> cdb, DataPh
 
   ScsiAnswer a;
   // A request that fails in the simulated machine never reached a device:
-  // a USB device can only refuse it. A check condition keeps the device's
-  // own sense for REQUEST SENSE.
-  if (!machine_->ScsiPassThrough(volume_, block, buffer)) {
+  // a USB device can only refuse it, unless it never answers at all. A
+  // check condition keeps the device's own sense for REQUEST SENSE.
+  const platform::PassThroughResult result = machine_->ScsiPassThrough(volume_, block, buffer);
+  if (!result && result.reason == platform::FailureReason::kTimedOut) {
+    a.hang = true;
+    return a;
+  }
+  if (!result) {
     standard_.Refused(kSenseIllegalRequest, kAscInvalidOpcode);
     a.good = false;
     return a;

@@ -5,12 +5,15 @@
 // standard commands the kernel needs are answered from the small image;
 // anything else goes to the simulated machine too, where the device's
 // emulator (a controller or bridge named by "responder") or its default
-// answers it.
+// answers it. A request the device never answers there (a rule or default
+// that hangs) is one the gadget never answers; the device's own faults
+// (hanging, leaving, latency) are the gadget's to play, in real time.
 
 #include <memory>
 #include <span>
 #include <string>
 
+#include "device_faults.h"
 #include "platform/sim/machine_model.h"
 #include "platform/sim/sim_machine.h"
 #include "scsi_answer.h"
@@ -27,6 +30,8 @@ class DriveResponder {
   explicit DriveResponder(const std::string& machineFile);
 
   const ServedDrive& Drive() const { return drive_; }
+  // The served device's hangAfter, vanishAfter and latencyMs.
+  const DeviceFaults& Faults() const { return faults_; }
 
   ScsiAnswer Answer(std::span<const std::uint8_t> cdb, DataPhase phase, std::uint32_t transfer,
                     std::span<const std::uint8_t> payload);
@@ -45,6 +50,7 @@ class DriveResponder {
 
   platform::sim::Machine parsed_;
   ServedDrive drive_;
+  DeviceFaults faults_;  // taken out of parsed_ before the machine is made
   std::unique_ptr<platform::sim::SimMachine> machine_;
   platform::Handle volume_ = platform::kInvalidHandle;
   StandardCommands standard_;

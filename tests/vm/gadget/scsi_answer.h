@@ -1,6 +1,6 @@
 #pragma once
 // What the gadget sends back for one command block: the data-in bytes and
-// whether the command succeeded (the CSW status).
+// whether the command succeeded (the CSW status), or nothing at all.
 
 #include <cstdint>
 #include <vector>
@@ -12,6 +12,7 @@ namespace zentrova::vm {
 struct ScsiAnswer {
   std::vector<std::uint8_t> data;  // data-in only
   bool good = true;                // false: CSW "command failed", sense set
+  bool hang = false;               // true: no data and no status, ever
 };
 
 // Fixed-format sense of a refused command: illegal request, invalid opcode.
