@@ -72,9 +72,11 @@ class Gadget:
         keys = ('hangAfter', 'vanishAfter', 'latencyMs', 'scsiDefault')
         return ', '.join(f'{k} {json.dumps(d[k])}' for k in keys if k in d)
 
-    def never_answers(self):
+    def budgeted(self):
+        """Whether the scan must end within one time-out on it: a device that
+        never answers a command, or none of Zentrova's."""
         d = self.device()
-        return 'hangAfter' in d or d.get('scsiDefault') == 'hang'
+        return d.get('hangAfter') == 0 or d.get('scsiDefault') == 'hang'
 
     def first(self, key, test=lambda v: v not in ('-', 'absent', '')):
         for t, view in self.views:
@@ -88,31 +90,47 @@ class Gadget:
                 return view[key]
         return None
 
+    def blocks(self, since, until):
+        return [c for c in self.commands if since <= c[0] <= until]
+
+
+class Scan:
+    def __init__(self, number):
+        self.number = number
+        self.start = None
+        self.end = None
+        self.status = '?'
+        self.result = None
+
 
 def parse_view(words):
     return dict(w.split('=', 1) for w in words if '=' in w)
 
 
-def read_gadgets(header, named, fault_dir):
-    gadgets = {}
+def read_boot(header, named, fault_dir):
+    gadgets, scans, notes = {}, {}, []
     for line in header:
         w = line.split()
-        if w[:1] == ['GADGET']:
-            path = os.path.join(fault_dir, w[2] + '.json')
-            with open(path, encoding='utf-8') as f:
+        if not w:
+            continue
+        if w[0] == 'GADGET':
+            with open(os.path.join(fault_dir, w[2] + '.json'), encoding='utf-8') as f:
                 gadgets[int(w[1])] = Gadget(int(w[1]), w[2], json.load(f))
-        elif w[:1] == ['BOUND']:
+        elif w[0] == 'BOUND':
             gadgets[int(w[1])].bound = float(w[2])
-        elif w[:1] in (['BEFORE-SCAN'], ['AFTER-SCAN']):
-            view = parse_view(w[2:])
-            g = gadgets[int(w[1])]
-            if w[0] == 'BEFORE-SCAN':
-                g.before = view
-            else:
-                g.after = view
-        elif w[:1] == ['READ-AFTER']:
-            g = gadgets[int(w[1])]
-            g.read_after = (w[2], float(w[4]), float(w[6]), w[8])
+        elif w[0] == 'BEFORE-SCAN':
+            gadgets[int(w[1])].before = parse_view(w[2:])
+        elif w[0] == 'AFTER-SCAN':
+            gadgets[int(w[1])].after = parse_view(w[2:])
+        elif w[0] == 'READ-AFTER':
+            gadgets[int(w[1])].read_after = (w[2], float(w[4]), float(w[6]), w[8])
+        elif w[0] == 'SCAN-START':
+            scans.setdefault(int(w[1]), Scan(int(w[1]))).start = float(w[2])
+        elif w[0] == 'SCAN-END':
+            scan = scans.setdefault(int(w[1]), Scan(int(w[1])))
+            scan.end, scan.status = float(w[2]), w[3]
+        elif w[0] in ('SETTLED', 'UNPLUGGED'):
+            notes.append(line)
     for line in named.get('watch', []):
         w = line.split()
         if w[:1] == ['VIEW']:
@@ -120,26 +138,21 @@ def read_gadgets(header, named, fault_dir):
     pattern = re.compile(r'zentrova-gadget: ([\d.]+) #(\d+) cdb([0-9A-F ]*) len (\d+): (.*)')
     for index, g in gadgets.items():
         for line in named.get(f'gadget {index}', []):
-            m = pattern.match(line)
+            m = pattern.search(line)
             if m:
                 g.commands.append((float(m[1]), int(m[2]), m[3].strip(), m[5]))
-    return gadgets
-
-
-def header_time(header, word):
-    for line in header:
-        w = line.split()
-        if w[:1] == [word]:
-            return float(w[1]), w[2:]
-    return None, []
+    for number, scan in scans.items():
+        try:
+            scan.result = json.loads('\n'.join(named.get(f'zentrova json {number}', [])))
+        except json.JSONDecodeError:
+            scan.result = None
+    return gadgets, scans, notes
 
 
 def kernel_lines(dmesg, g):
     """The kernel log lines of the gadget's USB device, SCSI host and disk."""
     marks = []
-    bus = g.known('bus')
-    host = g.known('host')
-    sd = g.known('sd')
+    bus, host, sd = g.known('bus'), g.known('host'), g.known('sd')
     if bus:
         marks.append(f'usb {bus[3:]}-1')
     if host:
@@ -155,43 +168,51 @@ def kernel_time(line):
     return float(m[1]) if m else None
 
 
-def zentrova_commands(result, g):
-    """Zentrova's command records of the gadget's drive, and its letter."""
-    if not result:
-        return None, []
-    vid, pid = g.usb_id()
-    for row in result.get('table', {}).values():
-        if row[1].upper() == vid and row[2].upper() == pid:
-            letter = row[0][:1]
-            return letter, [c for c in result.get('commands', []) if c.get('drive') == letter]
-    return None, []
-
-
-def holds(gadgets, scan_start, scan_end):
-    """How long each gadget's commands held the scan: from its first command
-    after the scan started to the next command of another gadget, or the
-    scan's end (the scan visits one drive after another)."""
-    arrivals = sorted((t, g.index) for g in gadgets.values() for t, *_ in g.commands
-                      if scan_start <= t <= scan_end)
-    spans = {}
-    for i, (t, index) in enumerate(arrivals):
-        if index in spans:
-            continue
-        later = [u for u, other in arrivals[i:] if other != index]
-        spans[index] = (t, (later[0] if later else scan_end) - t)
-    return spans
-
-
-def recovery_times(g, scan_start, scan_end):
-    """For each command the gadget never answered and that another command
-    followed: the time from it to the next one, less Zentrova's time-out:
-    what the kernel's recovery (abort, reset) added."""
-    in_scan = [c for c in g.commands if scan_start <= c[0] <= scan_end]
-    out = []
-    for (t, _, _, outcome), (u, *_) in zip(in_scan, in_scan[1:]):
-        if outcome.startswith('never answered'):
-            out.append(u - t - COMMAND_TIMEOUT)
+def abort_times(lines):
+    """Seconds from each 'abort scheduled' to its 'finish aborted command':
+    the SCSI error handler's abort, with usb-storage's USB reset in it."""
+    out, scheduled = [], None
+    for line in lines:
+        if 'abort scheduled' in line:
+            scheduled = kernel_time(line)
+        elif 'finish aborted command' in line and scheduled is not None:
+            out.append(kernel_time(line) - scheduled)
+            scheduled = None
     return out
+
+
+def drive_of(scans, g):
+    """The scan that saw the gadget's drive, its letter and its records."""
+    vid, pid = g.usb_id()
+    for scan in sorted(scans.values(), key=lambda s: s.number):
+        for row in (scan.result or {}).get('table', {}).values():
+            if row[1].upper() == vid and row[2].upper() == pid:
+                letter = row[0][:1]
+                records = [c for c in scan.result.get('commands', []) if c.get('drive') == letter]
+                return scan, letter, records
+    return None, None, []
+
+
+def never(block):
+    return block[3].startswith('never')
+
+
+def gap_recoveries(g, since, until):
+    """For each block the gadget never answered that another followed: the
+    time to the next one, less Zentrova's time-out."""
+    blocks = g.blocks(since, until)
+    return [u[0] - t[0] - COMMAND_TIMEOUT for t, u in zip(blocks, blocks[1:]) if never(t)]
+
+
+def held(g, scan, recovery):
+    """How long the scan held the gadget: from its first command block in
+    the scan to its last, plus a time-out and the recovery when that one
+    was never answered."""
+    blocks = g.blocks(scan.start, scan.end)
+    if not blocks:
+        return 0.0
+    tail = COMMAND_TIMEOUT + recovery if never(blocks[-1]) else 0.0
+    return min(blocks[-1][0] + tail, scan.end) - blocks[0][0]
 
 
 def fmt(t, zero=None):
@@ -200,92 +221,101 @@ def fmt(t, zero=None):
     return f'{t - zero:.1f} s' if zero is not None else f'{t:.1f} s'
 
 
-def report(gadgets, header, named):
-    scan_start, _ = header_time(header, 'SCAN-START')
-    scan_end, end_words = header_time(header, 'SCAN-END')
-    settled, settled_words = header_time(header, 'SETTLED')
-    dmesg = named.get('dmesg', [])
-    try:
-        result = json.loads('\n'.join(named.get('zentrova json', [])))
-    except json.JSONDecodeError:
-        result = None
-    status = end_words[0] if end_words else '?'
-    print(f'fault boot: kernel settled at {fmt(settled)} ({" ".join(settled_words)} gadgets); '
-          f'zentrova --json ran {fmt(scan_end, scan_start)} (exit {status}'
-          f'{", cut off by its bound" if status == "124" else ""})')
-    if result is None:
-        print('  zentrova gave no JSON')
-    elapsed_by_drive = (result or {}).get('elapsedMs', {})
+def print_kernel(g, dmesg):
+    t_sg, sg = g.first('sg')
+    t_sd, sd = g.first('sd')
+    t_part, _ = g.first('part')
+    t_gone, _ = g.first('usb', lambda v: v == 'absent')
+    print(f'  kernel, from binding: {sg or "no sg node"} at {fmt(t_sg, g.bound)}, '
+          f'{sd or "no disk"} at {fmt(t_sd, g.bound)}, partition at {fmt(t_part, g.bound)}'
+          f'{", off the bus at " + fmt(t_gone, g.bound) if t_gone else ""}')
+    for when, view in (('before', g.before), ('after', g.after)):
+        if view:
+            print(f'  {when} its scan: ' + ' '.join(
+                f'{k}={view.get(k, "-")}' for k in ('usb', 'sg', 'sd', 'state', 'size')))
+    lines = kernel_lines(dmesg, g)
+    resets = sum('reset' in line and 'USB device' in line for line in lines)
+    aborts = abort_times(lines)
+    offline = sum('offline' in line for line in lines)
+    gone = sum('disconnect' in line for line in lines)
+    print(f'  kernel log: {len(lines)} lines; {len(aborts)} aborts'
+          f'{" (%.2f s to %.2f s each)" % (min(aborts), max(aborts)) if aborts else ""}, '
+          f'{resets} USB resets, {offline} offline, {gone} disconnects')
+    shown = [line for line in lines if not re.search(r'tag#\d+ (aborting command|finish aborted)',
+                                                     line)]
+    for line in shown[:24]:
+        print(f'    {line}')
+    if len(shown) > 24:
+        print(f'    ... {len(shown) - 24} more')
+    return aborts
 
-    recoveries = [r for g in gadgets.values() for r in recovery_times(g, scan_start, scan_end)]
-    recovery = max(recoveries) if recoveries else 0.0
-    if recoveries:
-        print(f"Linux's recovery after a time-out (abort, USB reset), to the next command: "
-              f'median {statistics.median(recoveries):.1f} s, max {recovery:.1f} s '
-              f'over {len(recoveries)} time-outs')
+
+def report(gadgets, scans, notes, named):
+    dmesg = named.get('dmesg', [])
+    for note in notes:
+        print(f'fault boot: {note}')
+    for scan in sorted(scans.values(), key=lambda s: s.number):
+        print(f'fault boot: scan {scan.number}: zentrova --json ran {fmt(scan.end, scan.start)} '
+              f'(exit {scan.status}{", cut off by its bound" if scan.status == "124" else ""}'
+              f'{", no JSON" if scan.result is None else ""})')
+    aborts = [a for g in gadgets.values() for a in abort_times(kernel_lines(dmesg, g))]
+    gaps = [r for g in gadgets.values() for s in scans.values() if s.end
+            for r in gap_recoveries(g, s.start, s.end)]
+    if aborts:
+        print(f"Linux's recovery from a time-out (abort with USB reset): median "
+              f'{statistics.median(aborts):.2f} s, max {max(aborts):.2f} s over {len(aborts)}')
+    if gaps:
+        print(f"  from a time-out of Zentrova's to its next command: median "
+              f'{statistics.median(gaps) + COMMAND_TIMEOUT:.1f} s, max '
+              f'{max(gaps) + COMMAND_TIMEOUT:.1f} s over {len(gaps)}')
+    recovery = max(aborts + gaps + [0.0])
     budget = COMMAND_TIMEOUT + recovery + 2.0
-    spans = holds(gadgets, scan_start, scan_end)
+    print(f'budget of a device that never answers: {budget:.1f} s '
+          f'(one {COMMAND_TIMEOUT:.0f} s time-out, the recovery, 2 s to spare)')
     breaches = []
     for g in sorted(gadgets.values(), key=lambda g: g.index):
         vid, pid = g.usb_id()
-        print(f'\n== {g.name} ({vid}:{pid}; {g.fault()})')
-        t_sg, sg = g.first('sg')
-        t_sd, sd = g.first('sd')
-        t_part, _ = g.first('part')
-        t_gone, _ = g.first('usb', lambda v: v == 'absent')
-        print(f'  kernel: bound {fmt(g.bound)}; {sg or "no sg node"} at {fmt(t_sg, g.bound)}, '
-              f'{sd or "no disk"} at {fmt(t_sd, g.bound)}, partition at {fmt(t_part, g.bound)}'
-              f'{"; left the bus at " + fmt(t_gone, g.bound) if t_gone else ""} (after binding)')
-        for when, view in (('before', g.before), ('after', g.after)):
-            print(f'  {when} the scan: ' + ' '.join(f'{k}={view.get(k, "-")}'
-                                                      for k in ('usb', 'sg', 'sd', 'state', 'size')))
-        lines = kernel_lines(dmesg, g)
-        resets = sum('reset' in line and 'USB device' in line for line in lines)
-        aborts = sum('abort' in line for line in lines)
-        offline = sum('offline' in line for line in lines)
-        print(f'  kernel log: {len(lines)} lines, {resets} USB resets, {aborts} abort lines, '
-              f'{offline} offline lines')
-        for line in lines[:40]:
-            print(f'    {line}')
-        if len(lines) > 40:
-            print(f'    ... {len(lines) - 40} more')
-        kernel_cmds = [c for c in g.commands if scan_start is None or c[0] < scan_start]
-        print(f'  gadget: {len(kernel_cmds)} command blocks before the scan, '
-              f'{sum(c[3].startswith("never") for c in kernel_cmds)} never answered')
-        letter, records = zentrova_commands(result, g)
-        scan_cmds = [c for c in g.commands if scan_start and scan_start <= c[0] <= scan_end]
-        if letter is None:
-            print('  zentrova: no drive of this device in its table')
-        else:
-            reasons = {}
-            for r in records:
-                key = r['result'] + ('/' + r['reason'] if 'reason' in r else '')
-                reasons[key] = reasons.get(key, 0) + 1
-            print(f'  zentrova: drive {letter}, {len(records)} commands: '
-                  + ', '.join(f'{n} {k}' for k, n in sorted(reasons.items())))
-            if letter in elapsed_by_drive:
-                print(f'  zentrova elapsedMs of the drive: {elapsed_by_drive[letter]}')
-            timed = [r['elapsedMs'] for r in records if 'elapsedMs' in r]
-            if timed:
-                print('  elapsedMs per command: ' + ' '.join(str(t) for t in timed))
-        if scan_cmds:
-            gaps = [u[0] - t[0] for t, u in zip(scan_cmds, scan_cmds[1:])]
-            print(f'  gadget during the scan: {len(scan_cmds)} command blocks, '
-                  f'{sum(c[3].startswith("never") for c in scan_cmds)} never answered; '
-                  'seconds to the next block: ' + ' '.join(f'{x:.1f}' for x in gaps))
+        print(f'\n== {g.name} ({vid}:{pid}; {g.fault()}), bound at {fmt(g.bound)}')
+        print_kernel(g, dmesg)
+        scan, letter, records = drive_of(scans, g)
+        first_scan = min((s.start for s in scans.values() if s.start), default=None)
+        before = g.blocks(0, first_scan or float('inf'))
+        print(f'  gadget before any scan: {len(before)} command blocks, '
+              f'{sum(map(never, before))} never answered')
+        if scan is None:
+            print('  zentrova: no drive of this device in its table; the scan spent nothing on it')
+            continue
+        reasons = {}
+        for r in records:
+            key = r['result'] + ('/' + r['reason'] if 'reason' in r else '')
+            reasons[key] = reasons.get(key, 0) + 1
+        print(f'  zentrova (scan {scan.number}): drive {letter}, {len(records)} commands: '
+              + ', '.join(f'{n} {k}' for k, n in sorted(reasons.items())))
+        elapsed = (scan.result or {}).get('elapsedMs', {})
+        if letter in elapsed:
+            print(f'  zentrova elapsedMs of the drive: {elapsed[letter]}')
+        timed = [str(r['elapsedMs']) for r in records if 'elapsedMs' in r]
+        if timed:
+            print('  elapsedMs per command: ' + ' '.join(timed))
+        blocks = g.blocks(scan.start, scan.end)
+        if blocks:
+            steps = [f'{u[0] - t[0]:.1f}{"!" if never(t) else ""}' for t, u in
+                     zip(blocks, blocks[1:])]
+            print(f'  gadget during the scan: {len(blocks)} command blocks (the kernel\'s own '
+                  f'too), {sum(map(never, blocks))} never answered; seconds to the next '
+                  '(! never answered): ' + ' '.join(steps))
         if g.read_after:
             node, t0, t1, st = g.read_after
-            print(f'  a read of /dev/{node} after the scan: status {st} after {t1 - t0:.1f} s')
-        start, held = spans.get(g.index, (None, 0.0))
+            print(f'  one read of /dev/{node} after the scan: '
+                  f'{"ended with status " + st if st != "none" else "no end"} after {t1 - t0:.1f} s')
+        spent = held(g, scan, recovery)
         verdict = ''
-        if g.never_answers():
-            ok = held <= budget
-            verdict = (f'; budget {budget:.1f} s (one time-out + recovery): '
-                       f'{"within" if ok else "OVER"}')
-            if held > GROSS_BREACH * budget:
+        if g.budgeted():
+            verdict = f'; budget {budget:.1f} s: {"within" if spent <= budget else "OVER"}'
+            if spent > GROSS_BREACH * budget:
                 breaches.append(g.name)
                 verdict += ' (gross breach)'
-        print(f'  the scan spent {held:.1f} s on it{verdict}')
+        print(f'  the scan spent {spent:.1f} s on it{verdict}')
     return breaches
 
 
@@ -300,8 +330,8 @@ def main():
     if header is None:
         print('fault boot: the guest gave no result (no ZENTROVA-FAULT markers)')
         return 1
-    gadgets = read_gadgets(header, named, fault_dir)
-    breaches = report(gadgets, header, named)
+    gadgets, scans, notes = read_boot(header, named, fault_dir)
+    breaches = report(gadgets, scans, notes, named)
     if breaches:
         print(f'\nfault boot: gross breach of the scan budget on {", ".join(breaches)}')
         return 1

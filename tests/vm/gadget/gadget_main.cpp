@@ -58,7 +58,8 @@ int Serve(const std::string& machine, const std::string& ffs) {
   DriveResponder responder(machine);
   FunctionFs endpoints(ffs);
   std::cerr << "zentrova-gadget: serving drive " << responder.Drive().letter << '\n';
-  std::cerr << "zentrova-gadget: " << ServeBulkOnly(endpoints, responder) << '\n';
+  const std::string reason = ServeBulkOnly(endpoints, responder);
+  std::cerr << "zentrova-gadget: " << reason << '\n';
   return kFailed;
 }
 
