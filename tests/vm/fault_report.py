@@ -84,6 +84,15 @@ class Gadget:
                 return t, view[key]
         return None, None
 
+    def left_bus(self):
+        """When the USB device went away after it had come, or None."""
+        seen = False
+        for t, view in self.views:
+            seen = seen or view.get('usb') == 'present'
+            if seen and view.get('usb') == 'absent':
+                return t
+        return None
+
     def known(self, key):
         for _, view in self.views:
             if view.get(key, '-') != '-':
@@ -225,7 +234,7 @@ def print_kernel(g, dmesg):
     t_sg, sg = g.first('sg')
     t_sd, sd = g.first('sd')
     t_part, _ = g.first('part')
-    t_gone, _ = g.first('usb', lambda v: v == 'absent')
+    t_gone = g.left_bus()
     print(f'  kernel, from binding: {sg or "no sg node"} at {fmt(t_sg, g.bound)}, '
           f'{sd or "no disk"} at {fmt(t_sd, g.bound)}, partition at {fmt(t_part, g.bound)}'
           f'{", off the bus at " + fmt(t_gone, g.bound) if t_gone else ""}')
@@ -259,13 +268,15 @@ def report(gadgets, scans, notes, named):
               f'(exit {scan.status}{", cut off by its bound" if scan.status == "124" else ""}'
               f'{", no JSON" if scan.result is None else ""})')
     aborts = [a for g in gadgets.values() for a in abort_times(kernel_lines(dmesg, g))]
+    # Only the gaps after Zentrova's own time-outs: the kernel's commands
+    # around an open wait 30 s for a device that never answers.
     gaps = [r for g in gadgets.values() for s in scans.values() if s.end
-            for r in gap_recoveries(g, s.start, s.end)]
+            for r in gap_recoveries(g, s.start, s.end) if r < COMMAND_TIMEOUT / 2]
     if aborts:
         print(f"Linux's recovery from a time-out (abort with USB reset): median "
               f'{statistics.median(aborts):.2f} s, max {max(aborts):.2f} s over {len(aborts)}')
     if gaps:
-        print(f"  from a time-out of Zentrova's to its next command: median "
+        print(f"from a {COMMAND_TIMEOUT:.0f} s time-out of Zentrova's to its next command: median "
               f'{statistics.median(gaps) + COMMAND_TIMEOUT:.1f} s, max '
               f'{max(gaps) + COMMAND_TIMEOUT:.1f} s over {len(gaps)}')
     recovery = max(aborts + gaps + [0.0])
