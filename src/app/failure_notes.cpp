@@ -42,6 +42,10 @@ std::string Note(const NoteKind& kind, const std::string& drives) {
              " refuses ATA pass-through: the disk's own details cannot be read through it";
     case FailureReason::kNoMedium:
       return drives + " has no medium";
+    case FailureReason::kTimedOut:
+      return "no answer from " + drives +
+             " within the time-out, so the scan sent nothing more (plug the device in again, or "
+             "try another port)";
     case FailureReason::kDeviceGone:
     case FailureReason::kIoError:
       break;

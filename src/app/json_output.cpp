@@ -1,5 +1,7 @@
 #include "app/json_output.h"
 
+#include <map>
+
 #include "ata/bridged_disk.h"
 #include "core/text.h"
 #include "platform/sim/machine_text.h"
@@ -27,6 +29,7 @@ json CommandJson(const platform::sim::CommandRecord& r) {
   if (!r.ok && r.reason) j["reason"] = platform::ReasonText(*r.reason);
   if (scsi) j["transferred"] = r.transferred;
   if (r.payloadSha256) j["payloadSha256"] = *r.payloadSha256;
+  if (r.elapsedMs) j["elapsedMs"] = r.elapsedMs;
   return j;
 }
 
@@ -187,7 +190,25 @@ json NvmeCommandJson(const platform::sim::NvmeCommandRecord& r) {
   j["result"] = r.ok ? "ok" : "fail";
   if (!r.ok && r.reason) j["reason"] = platform::ReasonText(*r.reason);
   if (r.ok) j["status"] = r.status;
+  if (r.elapsedMs) j["elapsedMs"] = r.elapsedMs;
   return j;
+}
+
+json DriveElapsedJson(const std::vector<platform::sim::CommandRecord>& commands,
+                      const std::vector<platform::sim::NvmeCommandRecord>& nvmeCommands) {
+  std::map<char, std::uint64_t> total;
+  bool timed = false;
+  const auto add = [&](char drive, std::uint32_t ms) {
+    if (drive == '?') return;
+    total[drive] += ms;
+    timed = timed || ms != 0;
+  };
+  for (const auto& r : commands) add(r.drive, r.elapsedMs);
+  for (const auto& r : nvmeCommands) add(r.drive, r.elapsedMs);
+  json out = json::object();
+  if (!timed) return out;
+  for (const auto& [drive, ms] : total) out[std::string(1, drive)] = ms;
+  return out;
 }
 
 }  // namespace zentrova::app

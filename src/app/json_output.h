@@ -45,4 +45,10 @@ nlohmann::json BridgedSataJson(const ui::AppState& state);
 // One NVMe admin command record ("nvmeCommands" key).
 nlohmann::json NvmeCommandJson(const platform::sim::NvmeCommandRecord& record);
 
+// How long each drive's requests took in all, in milliseconds, by letter
+// ("elapsedMs" key): the machine's virtual time on a simulated machine,
+// the measured time on a real one. Empty when no request took any time.
+nlohmann::json DriveElapsedJson(const std::vector<platform::sim::CommandRecord>& commands,
+                                const std::vector<platform::sim::NvmeCommandRecord>& nvmeCommands);
+
 }  // namespace zentrova::app

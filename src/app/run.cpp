@@ -121,11 +121,15 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
     std::optional<std::string> logFile;
     if (state.core.switches.debug) logFile = state.core.logFile.Read();
     nlohmann::json json = OutputJson(steps, state, state.usb.devices, machine.commands, logFile);
-    if (machine.sim && !machine.sim->NvmeCommands().empty()) {
+    const std::vector<platform::sim::NvmeCommandRecord> none;
+    const auto& nvmeCommands = machine.sim ? machine.sim->NvmeCommands() : none;
+    if (!nvmeCommands.empty()) {
       json["nvmeCommands"] = nlohmann::json::array();
-      for (const auto& record : machine.sim->NvmeCommands()) {
+      for (const auto& record : nvmeCommands)
         json["nvmeCommands"].push_back(NvmeCommandJson(record));
-      }
+    }
+    if (auto elapsed = DriveElapsedJson(machine.commands, nvmeCommands); !elapsed.empty()) {
+      json["elapsedMs"] = std::move(elapsed);
     }
     out << json.dump(2) << '\n';
   }

@@ -24,6 +24,7 @@ struct RowDevice {
   DeviceKey key;
   std::uint32_t busType = 0;
   bool hardDisk = false;  // the ATA identification found a rotating disk
+  bool silent = false;    // a request timed out: the scan asked nothing more
 };
 
 }  // namespace zentrova::core

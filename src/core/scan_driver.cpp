@@ -98,7 +98,9 @@ void ScanDriver::ScanDrive(const std::string& driveString, Transport& transport)
   if (otherDisk) CopyDescriptorTexts(descriptor);
 
   drive.volumeHandle = platform_.Open(devicePath, platform::Access::kReadWrite);
-  transport.SetHandle(drive.volumeHandle, letter);
+  const RowDevice& device = state_.table.currentDevice();
+  transport.SetHandle(drive.volumeHandle, letter,
+                      device.key.deviceType != 0 ? std::optional(device.key) : std::nullopt);
 
   // Every scan of a letter inspects its disk again, so a refresh, or a
   // second letter of the same disk, finds the same facts as the first.
@@ -110,6 +112,7 @@ void ScanDriver::ScanDrive(const std::string& driveString, Transport& transport)
   if (drive.busType == sd::kBusNvme && steps_.inspectNvme) steps_.inspectNvme(drive);
   if (usb && steps_.runControllerProbes) steps_.runControllerProbes(drive);
   if (usb && !state_.found && steps_.inspectBridgedDrive) steps_.inspectBridgedDrive(drive);
+  state_.table.currentDevice().silent = transport.Silent();
 
   if (drive.volumeHandle != platform::kInvalidHandle) platform_.Close(drive.volumeHandle);
   state_.found = false;

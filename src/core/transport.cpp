@@ -66,20 +66,43 @@ void AtaRequest::SetTaskFile(const std::array<std::uint8_t, 7>& taskFile) {
 Transport::Transport(platform::Storage& storage, const Diagnostics* diagnostics)
     : storage_(storage), diagnostics_(diagnostics), buffer_(kDataBufferSize, 0) {}
 
-void Transport::SetHandle(platform::Handle handle, char letter) {
+void Transport::SetHandle(platform::Handle handle, char letter, std::optional<DeviceKey> device) {
   handle_ = handle;
   letter_ = letter;
+  device_ = device;
   told_.clear();
+}
+
+bool Transport::Silent() const {
+  return device_ ? silentDevices_.contains(*device_) : silentLetters_.contains(letter_);
 }
 
 void Transport::Fill(std::uint8_t byte) { std::fill(buffer_.begin(), buffer_.end(), byte); }
 
 bool Transport::SendScsi() {
+  if (Held()) return false;
   return Note(storage_.ScsiPassThrough(handle_, scsi_.bytes(), buffer_), "SCSI");
 }
 
 bool Transport::SendAta() {
+  if (Held()) return false;
   return Note(storage_.AtaPassThrough(handle_, ata_.bytes(), buffer_), "ATA");
+}
+
+bool Transport::SendNvme(const platform::NvmeAdminCommand& command,
+                         platform::NvmeCompletion& completion, std::span<std::uint8_t> data) {
+  if (Held()) return false;
+  return Note(storage_.NvmeAdmin(handle_, command, completion, data), "NVMe");
+}
+
+bool Transport::Held() {
+  if (stop_ && stop_->load()) {
+    lastFailure_ = std::nullopt;
+    return true;
+  }
+  if (!Silent()) return false;
+  lastFailure_ = platform::FailureReason::kTimedOut;
+  return true;
 }
 
 bool Transport::Note(const platform::PassThroughResult& result, std::string_view kind) {
@@ -89,7 +112,21 @@ bool Transport::Note(const platform::PassThroughResult& result, std::string_view
         std::string(1, letter_) + ": " + std::string(kind) +
         " pass-through failed: " + std::string(platform::ReasonText(*lastFailure_)));
   }
+  if (lastFailure_ == platform::FailureReason::kTimedOut) FallSilent();
   return result.ok;
+}
+
+void Transport::FallSilent() {
+  if (device_) {
+    silentDevices_.insert(*device_);
+  } else {
+    silentLetters_.insert(letter_);
+  }
+  if (diagnostics_) {
+    diagnostics_->Write(std::string(1, letter_) +
+                        ": the device did not answer in time; nothing more is sent to it "
+                        "in this scan");
+  }
 }
 
 std::span<const std::uint8_t> Transport::Response() const {

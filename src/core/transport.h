@@ -9,6 +9,7 @@
 // the backend receives the data buffer beside the block.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "core/row_device.h"
 #include "platform/direction.h"
 #include "platform/platform.h"
 #include "platform/request_blocks.h"
@@ -70,16 +72,24 @@ class AtaRequest {
   std::array<std::uint8_t, platform::ata_block::kSize> bytes_{};
 };
 
+// Sends the requests of a scan, one drive at a time. A device that lets a
+// request time out is asked nothing more in the scan: a dead stick would
+// otherwise hold the scan for every time-out of every command. Requests
+// to it fail at once, as timed out, without reaching the backend.
 class Transport {
  public:
   // `diagnostics`, when given, is told once per drive of each reason its
-  // failed requests gave.
+  // failed requests gave, and when a device stops answering.
   explicit Transport(platform::Storage& storage, const Diagnostics* diagnostics = nullptr);
 
-  // The volume handle that commands go to (set per drive), and the drive's
-  // letter for the diagnostics.
-  void SetHandle(platform::Handle handle, char letter = '?');
+  // The volume handle that commands go to (set per drive), the drive's
+  // letter for the diagnostics, and the device it reaches when known (the
+  // letters of one disk share their device's silence).
+  void SetHandle(platform::Handle handle, char letter = '?',
+                 std::optional<DeviceKey> device = std::nullopt);
   platform::Handle handle() const { return handle_; }
+  // Once `stop` is set, every request fails without being sent.
+  void SetStop(const std::atomic<bool>* stop) { stop_ = stop; }
 
   ScsiRequest& scsi() { return scsi_; }
   AtaRequest& ata() { return ata_; }
@@ -92,7 +102,13 @@ class Transport {
   // failure counts alike; its reason, when the backend gave one, is kept.
   bool SendScsi();
   bool SendAta();
+  // An NVMe admin command on the handle; true when it went through (the
+  // completion then holds the controller's status).
+  bool SendNvme(const platform::NvmeAdminCommand& command, platform::NvmeCompletion& completion,
+                std::span<std::uint8_t> data);
   std::optional<platform::FailureReason> lastFailure() const { return lastFailure_; }
+  // Whether the current drive's device stopped answering in this scan.
+  bool Silent() const;
 
   // The SCSI block's DataTransferLength after a command: the number of
   // bytes transferred (the requested length when the request failed).
@@ -101,14 +117,24 @@ class Transport {
   std::span<const std::uint8_t> Response() const;
 
  private:
+  // The request goes nowhere: the dialog was closed, or the device fell
+  // silent. Notes the failure like a sent one.
+  bool Held();
   bool Note(const platform::PassThroughResult& result, std::string_view kind);
+  void FallSilent();
 
   platform::Storage& storage_;
   const Diagnostics* diagnostics_;
+  const std::atomic<bool>* stop_ = nullptr;
   platform::Handle handle_ = platform::kInvalidHandle;
   char letter_ = '?';
+  std::optional<DeviceKey> device_;
   std::optional<platform::FailureReason> lastFailure_;
   std::set<std::pair<std::string_view, platform::FailureReason>> told_;
+  // The devices (or, for a drive whose device is unknown, the letters)
+  // that let a request time out in this scan.
+  std::set<DeviceKey> silentDevices_;
+  std::set<char> silentLetters_;
   ScsiRequest scsi_;
   AtaRequest ata_;
   std::vector<std::uint8_t> buffer_;

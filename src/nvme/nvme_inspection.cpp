@@ -78,6 +78,15 @@ AdminSender DirectSender(platform::Storage& storage, platform::Handle handle) {
       };
 }
 
+AdminSender DirectSender(core::Transport& transport) {
+  return [&transport](const platform::NvmeAdminCommand& command, std::span<std::uint8_t> data) {
+    platform::NvmeAdminCommand timed = command;
+    timed.timeoutMs = kAdminTimeoutMs;
+    platform::NvmeCompletion completion;
+    return transport.SendNvme(timed, completion, data) && completion.status == 0;
+  };
+}
+
 bool InspectNvme(NvmeState& state, core::Row& row, std::size_t rowIndex,
                  platform::Platform& platform, platform::Handle handle, const AdminSender& send,
                  std::string bridge) {

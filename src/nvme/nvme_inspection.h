@@ -11,6 +11,7 @@
 #include <span>
 
 #include "core/drive_table.h"
+#include "core/transport.h"
 #include "nvme/nvme_drive.h"
 #include "platform/platform.h"
 
@@ -29,8 +30,10 @@ using AdminSender =
 // identity; the namespace and health parts are optional.
 std::optional<NvmeDrive> ReadNvmeDrive(const AdminSender& send);
 
-// The sender of the direct path on a drive handle.
+// The sender of the direct path on a drive handle, and through the scan's
+// transport (which holds back requests to a device that stopped answering).
 AdminSender DirectSender(platform::Storage& storage, platform::Handle handle);
+AdminSender DirectSender(core::Transport& transport);
 
 // Completes a drive read through `send` (vendor name, link) and records it
 // in the state and the row. False when the drive gave no identity.

@@ -6,12 +6,13 @@
 namespace zentrova::platform {
 
 namespace {
-constexpr std::array<std::pair<FailureReason, std::string_view>, 5> kNames{{
+constexpr std::array<std::pair<FailureReason, std::string_view>, 6> kNames{{
     {FailureReason::kNeedsPrivilege, "needs-privilege"},
     {FailureReason::kNotSupported, "not-supported"},
     {FailureReason::kNoMedium, "no-medium"},
     {FailureReason::kDeviceGone, "device-gone"},
     {FailureReason::kIoError, "io-error"},
+    {FailureReason::kTimedOut, "timed-out"},
 }};
 }  // namespace
 

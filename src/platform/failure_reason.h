@@ -15,10 +15,11 @@ enum class FailureReason {
   kNoMedium,        // the drive has no medium
   kDeviceGone,      // the device is no longer there
   kIoError,         // the request was sent and went wrong
+  kTimedOut,        // the device gave no answer within the request's time-out
 };
 
 // Stable lower-case names: "needs-privilege", "not-supported", "no-medium",
-// "device-gone", "io-error".
+// "device-gone", "io-error", "timed-out".
 std::string_view ReasonText(FailureReason reason);
 // The reason of a name; nothing for any other text.
 std::optional<FailureReason> ReasonFromText(std::string_view text);

@@ -77,10 +77,13 @@ enum DriveType : std::uint32_t {
 struct PassThroughResult {
   bool ok = false;
   std::optional<FailureReason> reason;
+  // How long the request took, from a backend that keeps its own clock
+  // (the simulated machine's virtual time); the others leave it empty.
+  std::optional<std::uint32_t> elapsedMs;
 
-  static PassThroughResult Success() { return {true, std::nullopt}; }
+  static PassThroughResult Success() { return {true, std::nullopt, std::nullopt}; }
   static PassThroughResult Failure(std::optional<FailureReason> why = std::nullopt) {
-    return {false, why};
+    return {false, why, std::nullopt};
   }
   explicit operator bool() const { return ok; }
 };
@@ -216,8 +219,8 @@ struct OsVersion {
   std::uint32_t minor = 0;
   std::uint32_t build = 0;
   std::string servicePack;
-  std::uint8_t productType = 0;     // extended form only
-  std::uint16_t suiteMask = 0;      // extended form only
+  std::uint8_t productType = 0;  // extended form only
+  std::uint16_t suiteMask = 0;   // extended form only
 };
 
 // The largest drive database a backend reads (today's file is about a

@@ -17,6 +17,13 @@ inline constexpr std::string_view kDevelopersCaption = "Developers:";
 inline constexpr std::string_view kFeedbackText = "Feedback?";
 inline constexpr std::string_view kUpdatesText = "Check for updates";
 
+// Opens the report of a drive whose device let a command time out: the
+// scan asked it nothing more, so the report below may lack what only its
+// commands tell.
+inline constexpr std::string_view kNotAnsweringNote =
+    "The device does not answer: a command got no reply within its time-out, so no "
+    "further commands were sent to it. Plug it in again, or try another port.\r\n\r\n";
+
 // Where the labels lead. The maker's web site itself is part of the web
 // service's state (it follows the site address setting).
 inline constexpr std::string_view kCreditLine = "Zentrova project";

@@ -2,6 +2,7 @@
 
 #include "nvme/nvme_inspection.h"
 #include "platform/storage_descriptor.h"
+#include "ui/dialog_texts.h"
 #include "ui/disk_report.h"
 #include "ui/nvme_report.h"
 #include "ui/other_bus_report.h"
@@ -45,11 +46,18 @@ void Display(const Services& s, const std::string& text) {
   s.view.ShowReport(text, MarkReportLinks(text, text));
 }
 
+// The report, opened by a note when the device stopped answering.
+std::string Compose(const Services& s, const ReportInputs& in) {
+  const std::string layout = ComposeLayout(s, in);
+  if (!s.state.core.table.device(in.rowIndex).silent) return layout;
+  return std::string(kNotAnsweringNote) + layout;
+}
+
 }  // namespace
 
 void ShowDriveReport(const Services& s, std::string_view letter, std::string_view action) {
   const ReportInputs in = PrepareReport(s, letter);
-  Display(s, ComposeLayout(s, in));
+  Display(s, Compose(s, in));
   core::Row& row = s.state.core.table.row(in.rowIndex);
   if (action == "ADD" && row[core::DeviceClass] == "CDROM") row[core::FlashVendorLine].clear();
 }

@@ -53,7 +53,7 @@ core::ScanSteps MakeScanSteps(AppState& state, platform::Platform& platform) {
   steps.inspectNvme = [&state, &platform](core::DriveScan& drive) {
     const std::size_t index = state.core.table.currentIndex();
     nvme::InspectNvme(state.nvme, state.core.table.current(), index, platform, drive.volumeHandle,
-                      nvme::DirectSender(platform, drive.volumeHandle), {});
+                      nvme::DirectSender(drive.transport), {});
   };
   // A disk bridge the database names gets no flash-controller probe: the
   // probes' vendor commands include A1h, which a SAT bridge takes for ATA

@@ -88,6 +88,8 @@ TEST(FailureNotes, OneNotePerKindNamingEachDriveOnce) {
       record('H', K::kAta, false, FailureReason::kDeviceGone),
       record('H', K::kAta, false, FailureReason::kIoError),  // in the trace only
       record('I', K::kScsi, true, std::nullopt),
+      record('J', K::kScsi, false, FailureReason::kTimedOut),
+      record('K', K::kAta, false, FailureReason::kTimedOut),
   };
   EXPECT_EQ(FailureNotes(commands),
             (std::vector<std::string>{
@@ -98,6 +100,8 @@ TEST(FailureNotes, OneNotePerKindNamingEachDriveOnce) {
                 "read through it",
                 "G: has no medium",
                 "H: went away during the scan",
+                "no answer from J:, K: within the time-out, so the scan sent nothing more "
+                "(plug the device in again, or try another port)",
             }));
   EXPECT_TRUE(FailureNotes({}).empty());
 }

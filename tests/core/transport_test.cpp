@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <tuple>
+
 #include "core/drive_table.h"
 #include "core/text.h"
 #include "support/machine.h"
@@ -63,6 +66,78 @@ TEST(TransportTest, FailuresCountAlikeAndTheirReasonIsToldOncePerDrive) {
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"E: SCSI pass-through failed: needs-privilege",
                                              "F: SCSI pass-through failed: needs-privilege"}));
+}
+
+// Sends one no-data SCSI command on the drive of `letter` and says
+// whether it succeeded.
+bool SendOn(Transport& transport, platform::Platform& machine, char letter,
+            std::optional<DeviceKey> device) {
+  transport.SetHandle(
+      machine.Open(std::string("\\\\.\\") + letter + ":", platform::Access::kReadWrite), letter,
+      device);
+  transport.scsi().SetUp();
+  transport.scsi().SetCdbLength(6);
+  transport.scsi().SetDirection(Direction::kNone);
+  return transport.SendScsi();
+}
+
+TEST(TransportTest, ADeviceThatTimesOutIsAskedNothingMoreInTheScan) {
+  // E and F are two letters of the dead disk, G a healthy one, H a dead
+  // drive whose device number is unknown, I slow but answering.
+  auto machine = testing::MachineFromText(R"({
+    "drives": [ { "root": "E:\\", "device": "dead" }, { "root": "F:\\", "device": "dead" },
+                { "root": "G:\\", "device": "live" }, { "root": "H:\\", "device": "dead" },
+                { "root": "I:\\", "device": "slow" } ],
+    "devices": { "dead": { "hangAfter": 0 }, "live": { "scsiDefault": "check-condition" },
+                 "slow": { "latencyMs": 9000 } } })");
+  std::vector<std::string> lines;
+  Diagnostics diagnostics;
+  diagnostics.SetWriter([&](std::string_view line) { lines.emplace_back(line); });
+  Transport transport(*machine, &diagnostics);
+  const DeviceKey dead{7, 1}, live{7, 2}, slow{7, 3};
+  for (const auto& [letter, device, answered] :
+       {std::tuple{'E', std::optional(dead), false}, std::tuple{'E', std::optional(dead), false},
+        std::tuple{'F', std::optional(dead), false}, std::tuple{'G', std::optional(live), true},
+        std::tuple{'H', std::optional<DeviceKey>(), false},
+        std::tuple{'H', std::optional<DeviceKey>(), false},
+        std::tuple{'I', std::optional(slow), true}, std::tuple{'I', std::optional(slow), true}}) {
+    SCOPED_TRACE(letter);
+    EXPECT_EQ(SendOn(transport, *machine, letter, device), answered);
+    EXPECT_EQ(transport.Silent(), !answered);
+    if (!answered) {
+      EXPECT_EQ(transport.lastFailure(), platform::FailureReason::kTimedOut);
+    }
+  }
+  // One request reached each dead device; the rest never left the program.
+  std::string sentTo;
+  for (const auto& record : machine->Commands()) sentTo += record.drive;
+  EXPECT_EQ(sentTo, "EGHII");
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "E: SCSI pass-through failed: timed-out",
+                "E: the device did not answer in time; nothing more is sent to it in this scan",
+                "H: SCSI pass-through failed: timed-out",
+                "H: the device did not answer in time; nothing more is sent to it in this scan"}));
+  // The next scan asks the device again.
+  Transport nextScan(*machine);
+  EXPECT_FALSE(SendOn(nextScan, *machine, 'E', dead));
+  EXPECT_EQ(machine->Commands().size(), 6u);
+}
+
+TEST(TransportTest, OnceStoppedNothingIsSent) {
+  auto machine = testing::MachineFromText(R"({
+    "drives": [ { "root": "E:\\", "device": "d" } ],
+    "devices": { "d": { "scsiDefault": "check-condition" } } })");
+  std::atomic<bool> stop{false};
+  Transport transport(*machine);
+  transport.SetStop(&stop);
+  EXPECT_TRUE(SendOn(transport, *machine, 'E', std::nullopt));
+  stop = true;
+  EXPECT_FALSE(SendOn(transport, *machine, 'E', std::nullopt));
+  platform::NvmeCompletion completion;
+  EXPECT_FALSE(transport.SendNvme({}, completion, transport.buffer()));
+  EXPECT_EQ(machine->Commands().size(), 1u);
+  EXPECT_FALSE(transport.Silent());
 }
 
 TEST(DriveTableTest, RowsAreKeyedByLetterCodeAndEmptiedAlone) {

@@ -63,6 +63,13 @@ constexpr const char* kEveryKey = R"({
       "ataDefault": "aborted",
       "delayMs": 5,
       "responder": "anything", "params": { "family": 34, "nested": { "a": [1] } } },
+    "dying": {
+      "scsi": [ { "cdb": "12 00 00 00 24 00", "hang": true, "times": 1 },
+                { "cdb": "00", "fail": true, "reason": "timed-out" } ],
+      "scsiDefault": "hang", "ataDefault": "hang",
+      "ata": [ { "taskFile": "00 00 00 00 00 A0 EC", "hang": true } ],
+      "nvme": [ { "opcode": 6, "hang": true } ],
+      "latencyMs": 2000, "hangAfter": 3, "vanishAfter": 0 },
     "empty": {} },
   "events": [
     { "set": { "usb": null, "os": null, "clock": "fail", "devices": { "d2": {} }, "registry": {} } },

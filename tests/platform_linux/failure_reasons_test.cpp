@@ -23,9 +23,13 @@ TEST(FailureReasons, ErrnoOfOpenOrIoctl) {
         Case{EOPNOTSUPP, FailureReason::kNotSupported}, Case{ENOMEDIUM, FailureReason::kNoMedium},
         Case{ENODEV, FailureReason::kDeviceGone}, Case{ENXIO, FailureReason::kDeviceGone},
         Case{ENOENT, FailureReason::kDeviceGone}, Case{EIO, FailureReason::kIoError},
-        Case{EBUSY, FailureReason::kIoError}, Case{ENOMEM, FailureReason::kIoError}}) {
+        Case{EBUSY, FailureReason::kIoError}, Case{ENOMEM, FailureReason::kIoError},
+        Case{ETIMEDOUT, FailureReason::kTimedOut}}) {
     EXPECT_EQ(ReasonOfErrno(c.error), c.reason) << c.error;
   }
+  // An NVMe admin command the kernel cancelled at its time-out.
+  EXPECT_EQ(ReasonOfNvmeErrno(EINTR), FailureReason::kTimedOut);
+  EXPECT_EQ(ReasonOfNvmeErrno(EACCES), FailureReason::kNeedsPrivilege);
 }
 
 TEST(FailureReasons, CommandsThatDidNotComplete) {
@@ -36,9 +40,11 @@ TEST(FailureReasons, CommandsThatDidNotComplete) {
   for (const Case& c : {Case{kHostNoConnect, 0, FailureReason::kDeviceGone},
                         Case{kHostBadTarget, 0, FailureReason::kDeviceGone},
                         Case{0x02, 0, FailureReason::kIoError},  // bus busy
-                        Case{0x03, 0, FailureReason::kIoError},  // time-out
+                        Case{kHostTimeOut, 0, FailureReason::kTimedOut},
                         Case{0x08, 0, FailureReason::kIoError},  // reset
-                        Case{0, 0x06, FailureReason::kIoError}}) {
+                        Case{0, kDriverTimeOut, FailureReason::kTimedOut},
+                        Case{0, 0x16, FailureReason::kTimedOut},    // with a suggestion
+                        Case{0, 0x04, FailureReason::kIoError}}) {  // DRIVER_ERROR
     SgOutcome o;
     o.hostStatus = c.host;
     o.driverStatus = c.driver;
@@ -69,7 +75,8 @@ TEST(FailureReasons, NamesAreStable) {
                                      std::pair{FailureReason::kNotSupported, "not-supported"},
                                      std::pair{FailureReason::kNoMedium, "no-medium"},
                                      std::pair{FailureReason::kDeviceGone, "device-gone"},
-                                     std::pair{FailureReason::kIoError, "io-error"}}) {
+                                     std::pair{FailureReason::kIoError, "io-error"},
+                                     std::pair{FailureReason::kTimedOut, "timed-out"}}) {
     EXPECT_EQ(ReasonText(reason), name);
     EXPECT_EQ(ReasonFromText(name), reason);
   }

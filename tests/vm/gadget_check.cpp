@@ -82,8 +82,11 @@ constexpr std::size_t kShortestCdbOnLinux = 6;
 // commands the kernel needs (INQUIRY, READ CAPACITY, ...) from its own
 // image when the device has no rule for them, where the simulated run gets
 // the device's own answer, and the guest's kernel refuses a CDB shorter
-// than 6 bytes: of such a command only what Zentrova sent is compared.
+// than 6 bytes: of such a command only what Zentrova sent is compared. The
+// time a command took is the real device's in the guest and the virtual
+// clock's in the simulated run: it is never compared.
 json Comparable(json record, const DriveResponder& gadget) {
+  record.erase("elapsedMs");
   if (record["kind"] != "scsi") return record;
   const auto cdb = CdbBytes(record["cdb"]);
   if (cdb.size() < kShortestCdbOnLinux ||

@@ -3,6 +3,7 @@
 #include "platform/capture/recording_platform.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/ascii_case.h"
 #include "platform/request_codec.h"
@@ -12,6 +13,14 @@
 namespace zentrova::platform::capture {
 
 namespace {
+
+// Whole milliseconds from `start` to now, saturating.
+std::uint32_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+  return static_cast<std::uint32_t>(std::clamp<long long>(ms, 0, UINT32_MAX));
+}
 
 constexpr std::string_view kDevicePrefix = "\\\\.\\";
 constexpr std::string_view kPhysicalDrive = "PHYSICALDRIVE";
@@ -227,8 +236,10 @@ PassThroughResult RecordingPlatform::Record(Handle h, sim::CommandRecord::Kind k
   // An ATA answer is told by what it changed in the buffer.
   std::vector<std::uint8_t> before;
   if (!scsi) before.assign(buffer.begin(), buffer.end());
+  const auto started = std::chrono::steady_clock::now();
   const PassThroughResult result =
       scsi ? inner_.ScsiPassThrough(h, block, buffer) : inner_.AtaPassThrough(h, block, buffer);
+  r.elapsedMs = result.elapsedMs.value_or(MillisecondsSince(started));
   r.ok = c.ok = result.ok;
   r.reason = c.reason = result.reason;
   if (sent && scsi) {

@@ -20,6 +20,8 @@ FailureReason ReasonOfErrno(int error) {
     case ENXIO:
     case ENOENT:
       return FailureReason::kDeviceGone;
+    case ETIMEDOUT:
+      return FailureReason::kTimedOut;
     default:
       return FailureReason::kIoError;
   }
@@ -29,11 +31,19 @@ FailureReason ReasonOfIncomplete(const SgOutcome& outcome) {
   if (outcome.hostStatus == kHostNoConnect || outcome.hostStatus == kHostBadTarget) {
     return FailureReason::kDeviceGone;
   }
+  if (outcome.hostStatus == kHostTimeOut ||
+      (outcome.driverStatus & kDriverStatusMask) == kDriverTimeOut) {
+    return FailureReason::kTimedOut;
+  }
   return FailureReason::kIoError;
 }
 
 FailureReason ReasonOfAtaRefusal(const SgOutcome& outcome) {
   return Completed(outcome) ? FailureReason::kNotSupported : ReasonOfIncomplete(outcome);
+}
+
+FailureReason ReasonOfNvmeErrno(int error) {
+  return error == EINTR ? FailureReason::kTimedOut : ReasonOfErrno(error);
 }
 
 }  // namespace zentrova::platform::linux_backend

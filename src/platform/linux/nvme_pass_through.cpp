@@ -106,7 +106,7 @@ PassThroughResult LinuxPlatform::NvmeAdmin(Handle h, const NvmeAdminCommand& com
   cmd.cdw15 = command.cdw[5];
   cmd.timeout_ms = command.timeoutMs ? command.timeoutMs : kDefaultTimeoutMs;
   const int rc = ::ioctl(fd.get(), NVME_IOCTL_ADMIN_CMD, &cmd);
-  if (rc < 0) return PassThroughResult::Failure(ReasonOfErrno(errno));
+  if (rc < 0) return PassThroughResult::Failure(ReasonOfNvmeErrno(errno));
   // A positive value is the controller's status: the request went through.
   completion.status = static_cast<std::uint16_t>(rc);
   completion.result = cmd.result;

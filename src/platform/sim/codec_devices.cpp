@@ -14,6 +14,7 @@ namespace zentrova::platform::sim {
 namespace {
 
 constexpr std::uint32_t kMaxDelayMs = 60'000;
+constexpr std::uint32_t kMaxLatencyMs = 600'000;
 constexpr std::uint64_t kMaxPcieGeneration = 16;
 constexpr std::uint64_t kMaxPcieWidth = 32;
 // Runs of at least this many zero bytes are left out of a written block.
@@ -40,6 +41,9 @@ void WriteAnswer(const Answer& a, Json& rule) {
       break;
     case Answer::Kind::kFail:
       rule["fail"] = true;
+      break;
+    case Answer::Kind::kHang:
+      rule["hang"] = true;
       break;
     case Answer::Kind::kCheckCondition:
     case Answer::Kind::kAborted:
@@ -102,7 +106,7 @@ std::map<std::string, Device> MachineReader::ReadDevices(const Json& value,
 Device MachineReader::ReadDevice(const Json& value, const std::string& path) const {
   reader_.Object(value, path,
                  {"scsi", "scsiDefault", "ata", "ataDefault", "nvme", "pcieLink", "delayMs",
-                  "responder", "params", "failReason"});
+                  "latencyMs", "hangAfter", "vanishAfter", "responder", "params", "failReason"});
   Device device;
   if (const Json* rules = JsonReader::Member(value, "scsi")) {
     const std::string rp = PathKey(path, "scsi");
@@ -135,9 +139,11 @@ Device MachineReader::ReadDevice(const Json& value, const std::string& path) con
       device.scsiDefault = Answer::Kind::kCheckCondition;
     } else if (text == "fail") {
       device.scsiDefault = Answer::Kind::kFail;
+    } else if (text == "hang") {
+      device.scsiDefault = Answer::Kind::kHang;
     } else {
-      reader_.Fail(dp,
-                   "unknown default \"" + text + "\" (expected \"check-condition\" or \"fail\")");
+      reader_.Fail(dp, "unknown default \"" + text +
+                           "\" (expected \"check-condition\", \"fail\" or \"hang\")");
     }
   }
   if (const Json* d = JsonReader::Member(value, "ataDefault")) {
@@ -147,8 +153,11 @@ Device MachineReader::ReadDevice(const Json& value, const std::string& path) con
       device.ataDefault = Answer::Kind::kFail;
     } else if (text == "aborted") {
       device.ataDefault = Answer::Kind::kAborted;
+    } else if (text == "hang") {
+      device.ataDefault = Answer::Kind::kHang;
     } else {
-      reader_.Fail(dp, "unknown default \"" + text + "\" (expected \"fail\" or \"aborted\")");
+      reader_.Fail(dp,
+                   "unknown default \"" + text + "\" (expected \"fail\", \"aborted\" or \"hang\")");
     }
   }
   if (const Json* r = JsonReader::Member(value, "failReason")) {
@@ -157,6 +166,16 @@ Device MachineReader::ReadDevice(const Json& value, const std::string& path) con
   if (const Json* d = JsonReader::Member(value, "delayMs")) {
     device.delayMs =
         static_cast<std::uint32_t>(reader_.Number(*d, PathKey(path, "delayMs"), kMaxDelayMs));
+  }
+  if (const Json* d = JsonReader::Member(value, "latencyMs")) {
+    device.latencyMs =
+        static_cast<std::uint32_t>(reader_.Number(*d, PathKey(path, "latencyMs"), kMaxLatencyMs));
+  }
+  if (const Json* n = JsonReader::Member(value, "hangAfter")) {
+    device.hangAfter = reader_.U32(*n, PathKey(path, "hangAfter"));
+  }
+  if (const Json* n = JsonReader::Member(value, "vanishAfter")) {
+    device.vanishAfter = reader_.U32(*n, PathKey(path, "vanishAfter"));
   }
   ReadResponder(value, path, device);
   return device;
@@ -205,6 +224,9 @@ Answer MachineReader::ReadAnswer(const Json& rule, const std::string& path,
     } else if (key == "fail") {
       reader_.True(x, at);
       answer.kind = Answer::Kind::kFail;
+    } else if (key == "hang") {
+      reader_.True(x, at);
+      answer.kind = Answer::Kind::kHang;
     } else if (key == "status" && kind == CommandKind::kNvme) {
       if (reader_.Utf8(x, at) != "error") {
         reader_.Fail(at, "unknown status " + x.dump() + " (expected \"error\")");
@@ -226,7 +248,8 @@ Answer MachineReader::ReadAnswer(const Json& rule, const std::string& path,
     ++answers;
   }
   if (answers == 0) {
-    reader_.Fail(path, "a rule needs an answer: \"data\", \"ok\", \"fail\" or \"status\"");
+    reader_.Fail(path,
+                 "a rule needs an answer: \"data\", \"ok\", \"fail\", \"hang\" or \"status\"");
   }
   if (answers > 1)
     reader_.Fail(path, "a rule has one answer, this one has " + std::to_string(answers));
@@ -251,12 +274,12 @@ FailureReason MachineReader::ReadReason(const Json& value, const std::string& pa
   if (const auto reason = ReasonFromText(text)) return *reason;
   reader_.Fail(path, "unknown reason \"" + text +
                          "\" (expected \"needs-privilege\", \"not-supported\", \"no-medium\", "
-                         "\"device-gone\" or \"io-error\")");
+                         "\"device-gone\", \"io-error\" or \"timed-out\")");
 }
 
 ScsiRule MachineReader::ReadScsiRule(const Json& value, const std::string& path) const {
   reader_.Object(value, path,
-                 {"cdb", "direction", "transfer", "times", "data", "ok", "fail", "status",
+                 {"cdb", "direction", "transfer", "times", "data", "ok", "fail", "hang", "status",
                   "transferred", "reason"});
   ScsiRule rule;
   const Json* cdb = JsonReader::Member(value, "cdb");
@@ -282,7 +305,7 @@ ScsiRule MachineReader::ReadScsiRule(const Json& value, const std::string& path)
 
 AtaRule MachineReader::ReadAtaRule(const Json& value, const std::string& path) const {
   reader_.Object(value, path,
-                 {"taskFile", "flags", "times", "data", "ok", "fail", "reason", "status"});
+                 {"taskFile", "flags", "times", "data", "ok", "fail", "hang", "reason", "status"});
   AtaRule rule;
   const Json* taskFile = JsonReader::Member(value, "taskFile");
   if (!taskFile) reader_.Fail(path, "an ATA rule needs \"taskFile\"");
@@ -305,8 +328,9 @@ AtaRule MachineReader::ReadAtaRule(const Json& value, const std::string& path) c
 }
 
 NvmeRule MachineReader::ReadNvmeRule(const Json& value, const std::string& path) const {
-  reader_.Object(value, path,
-                 {"opcode", "cdw10", "nsid", "times", "data", "ok", "fail", "status", "reason"});
+  reader_.Object(
+      value, path,
+      {"opcode", "cdw10", "nsid", "times", "data", "ok", "fail", "hang", "status", "reason"});
   NvmeRule rule;
   const Json* opcode = JsonReader::Member(value, "opcode");
   if (!opcode) reader_.Fail(path, "an NVMe rule needs \"opcode\"");
@@ -345,13 +369,17 @@ Json WriteDevice(const Device& device) {
     for (const ScsiRule& r : device.scsi) rules.push_back(WriteScsiRule(r));
     out["scsi"] = std::move(rules);
   }
-  if (device.scsiDefault != Answer::Kind::kCheckCondition) out["scsiDefault"] = "fail";
+  if (device.scsiDefault != Answer::Kind::kCheckCondition) {
+    out["scsiDefault"] = device.scsiDefault == Answer::Kind::kHang ? "hang" : "fail";
+  }
   if (!device.ata.empty()) {
     Json rules = Json::array();
     for (const AtaRule& r : device.ata) rules.push_back(WriteAtaRule(r));
     out["ata"] = std::move(rules);
   }
-  if (device.ataDefault != Answer::Kind::kFail) out["ataDefault"] = "aborted";
+  if (device.ataDefault != Answer::Kind::kFail) {
+    out["ataDefault"] = device.ataDefault == Answer::Kind::kHang ? "hang" : "aborted";
+  }
   if (!device.nvme.empty()) {
     Json rules = Json::array();
     for (const NvmeRule& r : device.nvme) rules.push_back(WriteNvmeRule(r));
@@ -363,6 +391,9 @@ Json WriteDevice(const Device& device) {
   }
   if (device.failReason) out["failReason"] = std::string(ReasonText(*device.failReason));
   if (device.delayMs != 0) out["delayMs"] = device.delayMs;
+  if (device.latencyMs != 0) out["latencyMs"] = device.latencyMs;
+  if (device.hangAfter) out["hangAfter"] = *device.hangAfter;
+  if (device.vanishAfter) out["vanishAfter"] = *device.vanishAfter;
   if (device.responder) {
     out["responder"] = *device.responder;
     if (!device.params.empty()) out["params"] = device.params;

@@ -203,7 +203,16 @@ struct Device {
   std::vector<NvmeRule> nvme;
   // The PCI Express link of the drive's controller.
   std::optional<PcieLink> pcieLink;
+  // Really waited after every request (for responsiveness tests).
   std::uint32_t delayMs = 0;
+  // What every request takes in the run's virtual time before it is
+  // answered; a request whose latency reaches its time-out fails as timed
+  // out. Nothing really waits.
+  std::uint32_t latencyMs = 0;
+  // The device answers this many requests, then never again (hangs) or
+  // leaves the machine (vanishes: later requests fail as device gone).
+  std::optional<std::uint32_t> hangAfter;
+  std::optional<std::uint32_t> vanishAfter;
   // The reason of a failure whose rule names none (and of failing defaults).
   std::optional<FailureReason> failReason;
   std::optional<std::string> responder;  // a name of the responder registry

@@ -50,6 +50,9 @@ PassThroughResult Failed(const ServedDevice& device, const Answer& answer) {
   return PassThroughResult::Failure(answer.reason ? answer.reason : device.spec.failReason);
 }
 
+// A request the device never answers: the system gives up at its time-out.
+PassThroughResult Hung() { return PassThroughResult::Failure(FailureReason::kTimedOut); }
+
 // The current task file with the status (and error) a device returns.
 void WriteAtaStatus(std::span<std::uint8_t> block, std::uint8_t status,
                     std::optional<std::uint8_t> error) {
@@ -135,6 +138,8 @@ PassThroughResult AnswerCarried(ServedDevice& device, const Request& request,
   switch (answer.kind) {
     case Answer::Kind::kFail:
       return Failed(device, answer);
+    case Answer::Kind::kHang:
+      return Hung();
     case Answer::Kind::kAborted:
     case Answer::Kind::kCheckCondition:
       return Aborted(carried, block);
@@ -173,6 +178,8 @@ PassThroughResult AnswerScsi(ServedDevice& device, const Request& request,
   switch (answer.kind) {
     case Answer::Kind::kFail:
       return Failed(device, answer);
+    case Answer::Kind::kHang:
+      return Hung();
     case Answer::Kind::kCheckCondition:
     case Answer::Kind::kAborted:
       WriteCheckCondition(block, answer.sense);
@@ -205,6 +212,8 @@ PassThroughResult AnswerAta(ServedDevice& device, const Request& request,
   switch (answer.kind) {
     case Answer::Kind::kFail:
       return Failed(device, answer);
+    case Answer::Kind::kHang:
+      return Hung();
     case Answer::Kind::kAborted:
     case Answer::Kind::kCheckCondition:
       WriteAtaStatus(block, ata_block::kStatusAborted, ata_block::kErrorAbort);
@@ -238,6 +247,8 @@ PassThroughResult AnswerNvme(ServedDevice& device, const Request& request,
   switch (answer.kind) {
     case Answer::Kind::kFail:
       return Failed(device, answer);
+    case Answer::Kind::kHang:
+      return Hung();
     case Answer::Kind::kAborted:
     case Answer::Kind::kCheckCondition:
       completion = {0, kNvmeStatusInvalidField};

@@ -32,6 +32,7 @@ struct ServedDevice {
   std::vector<std::uint32_t> scsiHits;
   std::vector<std::uint32_t> ataHits;
   std::vector<std::uint32_t> nvmeHits;
+  std::uint32_t requests = 0;  // requests that reached the device (hangAfter, vanishAfter)
 };
 
 // `request` describes the block, which can be sent. On failure block and

@@ -41,6 +41,7 @@ struct Answer {
     kFail,            // the request itself fails; block and buffer untouched
     kCheckCondition,  // SCSI: success, status 2, sense key 5
     kAborted,         // ATA: success, error bit in the status; NVMe: an error status
+    kHang,            // no answer ever: the request fails at its time-out
   };
   Kind kind = Kind::kOk;
   std::vector<std::uint8_t> data;

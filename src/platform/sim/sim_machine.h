@@ -38,6 +38,9 @@ struct CommandRecord {
   std::optional<FailureReason> reason;       // a failure's reason, when known
   std::uint32_t transferred = 0;             // SCSI: read back after the request
   std::optional<std::string> payloadSha256;  // data-out: lower-case hex
+  // How long the request took: the machine's virtual time, or the time a
+  // real device took when a recorder measured it.
+  std::uint32_t elapsedMs = 0;
 };
 
 // One NVMe admin command as the machine received it.
@@ -50,7 +53,8 @@ struct NvmeCommandRecord {
   std::uint32_t timeoutMs = 0;  // as asked; 0 for the backend's default
   bool ok = false;
   std::optional<FailureReason> reason;
-  std::uint16_t status = 0;  // the completion's status, on success
+  std::uint16_t status = 0;     // the completion's status, on success
+  std::uint32_t elapsedMs = 0;  // as in CommandRecord
 };
 
 // The namespace a drive handle of the machine stands for.

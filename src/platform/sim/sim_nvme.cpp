@@ -1,6 +1,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/sim/device_clock.h"
 #include "platform/sim/pass_through.h"
 #include "platform/sim/sim_machine_impl.h"
 
@@ -28,13 +29,20 @@ PassThroughResult SimMachine::NvmeAdmin(Handle h, const NvmeAdminCommand& comman
       request.direction = data.empty() ? Direction::kNone : Direction::kIn;
       request.transfer = record.transfer;
       NvmeCompletion answered;
-      result = AnswerNvme(*device, request, answered, data);
+      const std::uint32_t timeOutMs = TimeOutMs(command.timeoutMs);
+      if (auto unanswered = Unanswered(*device, timeOutMs)) {
+        result = *unanswered;
+      } else {
+        result = AnswerNvme(*device, request, answered, data);
+      }
       if (result.ok) completion = answered;
       record.status = answered.status;
+      StampElapsed(result, device->spec, timeOutMs);
       delayMs = device->spec.delayMs;
     }
     record.ok = result.ok;
     record.reason = result.reason;
+    record.elapsedMs = result.elapsedMs.value_or(0);
     impl_->nvmeCommands.push_back(record);
   }
   if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));

@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "platform/request_codec.h"
+#include "platform/sim/device_clock.h"
 #include "platform/sim/pass_through.h"
 #include "platform/sim/sha256.h"
 #include "platform/sim/sim_machine_impl.h"
@@ -102,12 +103,19 @@ PassThroughResult SimMachine::Impl::Pass(Handle h, CommandRecord::Kind kind,
       const Request request = RecordRequest(record, *sent, buffer);
       const bool scsi = kind == CommandRecord::Kind::kScsi;
       if (device && sendable) {
-        result = scsi ? AnswerScsi(*device, request, block, buffer)
-                      : AnswerAta(*device, request, block, buffer);
+        const std::uint32_t timeOutMs = TimeOutMsOfSeconds(sent->timeoutSeconds);
+        if (auto unanswered = Unanswered(*device, timeOutMs)) {
+          result = *unanswered;
+        } else {
+          result = scsi ? AnswerScsi(*device, request, block, buffer)
+                        : AnswerAta(*device, request, block, buffer);
+        }
+        StampElapsed(result, device->spec, timeOutMs);
         delayMs = device->spec.delayMs;
       }
       record.ok = result.ok;
       record.reason = result.reason;
+      record.elapsedMs = result.elapsedMs.value_or(0);
       record.transferred = scsi ? ReadScsiOutcome(block).transferred : sent->transferLength;
     }
     commands.push_back(std::move(record));

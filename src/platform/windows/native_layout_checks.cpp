@@ -241,6 +241,7 @@ static_assert(ERROR_NOT_SUPPORTED == error::kNotSupported);
 static_assert(ERROR_DEV_NOT_EXIST == error::kDevNotExist);
 static_assert(ERROR_INVALID_PARAMETER == error::kInvalidParameter);
 static_assert(ERROR_SEM_TIMEOUT == error::kSemTimeout);
+static_assert(ERROR_TIMEOUT == error::kTimeout);
 static_assert(ERROR_INSUFFICIENT_BUFFER == error::kInsufficientBuffer);
 static_assert(ERROR_MORE_DATA == error::kMoreData);
 static_assert(ERROR_NO_MORE_ITEMS == error::kNoMoreItems);

@@ -57,6 +57,7 @@ inline constexpr std::uint32_t kOperationAborted = 995;
 inline constexpr std::uint32_t kNoMediaInDrive = 1112;
 inline constexpr std::uint32_t kIoDevice = 1117;
 inline constexpr std::uint32_t kDeviceNotConnected = 1167;
+inline constexpr std::uint32_t kTimeout = 1460;
 inline constexpr std::uint32_t kInternetTimeout = 12002;
 inline constexpr std::uint32_t kInternetCannotConnect = 12029;
 inline constexpr std::uint32_t kInternetNameNotResolved = 12007;

@@ -21,9 +21,13 @@ std::optional<FailureReason> ReasonOfError(std::uint32_t code) {
     case error::kNoSuchDevice:
     case error::kDeviceNotConnected:
       return FailureReason::kDeviceGone;
+    // A pass-through the port driver ended at its time-out
+    // (STATUS_IO_TIMEOUT) comes back as ERROR_SEM_TIMEOUT.
+    case error::kSemTimeout:
+    case error::kTimeout:
+      return FailureReason::kTimedOut;
     case error::kIoDevice:
     case error::kCrc:
-    case error::kSemTimeout:
     case error::kOperationAborted:
       return FailureReason::kIoError;
     default:
@@ -44,6 +48,8 @@ std::uint32_t ErrorOfReason(std::optional<FailureReason> reason) {
       return error::kDevNotExist;
     case FailureReason::kIoError:
       return error::kIoDevice;
+    case FailureReason::kTimedOut:
+      return error::kSemTimeout;
   }
   return error::kGenFailure;
 }

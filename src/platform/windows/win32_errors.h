@@ -15,9 +15,10 @@ namespace zentrova::platform::windows {
 // supported; ERROR_NOT_READY, ERROR_NO_MEDIA_IN_DRIVE: no medium;
 // ERROR_FILE_NOT_FOUND, ERROR_INVALID_HANDLE, ERROR_DEV_NOT_EXIST,
 // ERROR_NO_SUCH_DEVICE, ERROR_DEVICE_NOT_CONNECTED: the device is gone;
-// ERROR_IO_DEVICE, ERROR_CRC, ERROR_SEM_TIMEOUT, ERROR_OPERATION_ABORTED (a
-// request cancelled at its time-out): an I/O error. Any other
-// code (ERROR_GEN_FAILURE among them) says nothing the user can act on.
+// ERROR_SEM_TIMEOUT (a pass-through the port driver ended at its
+// time-out), ERROR_TIMEOUT: timed out; ERROR_IO_DEVICE, ERROR_CRC,
+// ERROR_OPERATION_ABORTED: an I/O error. Any other code (ERROR_GEN_FAILURE
+// among them) says nothing the user can act on.
 std::optional<FailureReason> ReasonOfError(std::uint32_t error);
 
 // The error code of a reason; ERROR_GEN_FAILURE for none.

@@ -45,7 +45,14 @@ PassThroughResult WindowsPlatform::NvmeAdmin(Handle h, const NvmeAdminCommand& c
           ? api_.DeviceIoControl(ToWin(h), ioctl::kStorageQueryProperty, buffer, buffer, &returned)
           : api_.DeviceIoControlWithin(ToWin(h), ioctl::kStorageQueryProperty, buffer, buffer,
                                        &returned, command.timeoutMs);
-  if (!sent) return PassThroughResult::Failure(ReasonOfError(api_.GetLastError()));
+  if (!sent) {
+    // Our own watchdog cancels a query still pending at its time-out.
+    const std::uint32_t error = api_.GetLastError();
+    if (command.timeoutMs != 0 && error == error::kOperationAborted) {
+      return PassThroughResult::Failure(FailureReason::kTimedOut);
+    }
+    return PassThroughResult::Failure(ReasonOfError(error));
+  }
   const std::span<const std::uint8_t> answered(buffer.data(),
                                                std::min<std::size_t>(returned, buffer.size()));
   const std::optional<NvmeAnswer> answer = ReadAnswer(answered, *query);
