@@ -24,6 +24,8 @@ import sys
 COMMAND_TIMEOUT = 10.0
 # A device costing the scan more than this many budgets fails the run.
 GROSS_BREACH = 3.0
+# The gaps between command blocks printed per gadget.
+MAX_STEPS = 40
 
 
 def sections(log_text):
@@ -310,11 +312,12 @@ def report(gadgets, scans, notes, named):
             print('  elapsedMs per command: ' + ' '.join(timed))
         blocks = g.blocks(scan.start, scan.end)
         if blocks:
-            steps = [f'{u[0] - t[0]:.1f}{"!" if never(t) else ""}' for t, u in
-                     zip(blocks, blocks[1:])]
+            steps = [f'#{t[1]} {u[0] - t[0]:.1f}{"!" if never(t) else ""}'
+                     for t, u in zip(blocks, blocks[1:]) if u[0] - t[0] >= 1.0]
+            shown = ', '.join(steps[:MAX_STEPS]) + (' ...' if len(steps) > MAX_STEPS else '')
             print(f'  gadget during the scan: {len(blocks)} command blocks (the kernel\'s own '
-                  f'too), {sum(map(never, blocks))} never answered; seconds to the next '
-                  '(! never answered): ' + ' '.join(steps))
+                  f'too), {sum(map(never, blocks))} never answered; the blocks the next came '
+                  f'1 s or more after (! never answered): {shown or "none"}')
         if g.read_after:
             node, t0, t1, st = g.read_after
             print(f'  one read of /dev/{node} after the scan: '
