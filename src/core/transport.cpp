@@ -75,10 +75,12 @@ void Transport::SetHandle(platform::Handle handle, char letter) {
 void Transport::Fill(std::uint8_t byte) { std::fill(buffer_.begin(), buffer_.end(), byte); }
 
 bool Transport::SendScsi() {
+  if (Stopped()) return false;
   return Note(storage_.ScsiPassThrough(handle_, scsi_.bytes(), buffer_), "SCSI");
 }
 
 bool Transport::SendAta() {
+  if (Stopped()) return false;
   return Note(storage_.AtaPassThrough(handle_, ata_.bytes(), buffer_), "ATA");
 }
 

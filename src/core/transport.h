@@ -9,6 +9,7 @@
 // the backend receives the data buffer beside the block.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -80,6 +81,8 @@ class Transport {
   // letter for the diagnostics.
   void SetHandle(platform::Handle handle, char letter = '?');
   platform::Handle handle() const { return handle_; }
+  // Once `*stop` is set, every request fails without reaching the device.
+  void SetStop(const std::atomic<bool>* stop) { stop_ = stop; }
 
   ScsiRequest& scsi() { return scsi_; }
   AtaRequest& ata() { return ata_; }
@@ -102,9 +105,11 @@ class Transport {
 
  private:
   bool Note(const platform::PassThroughResult& result, std::string_view kind);
+  bool Stopped() const { return stop_ && stop_->load(); }
 
   platform::Storage& storage_;
   const Diagnostics* diagnostics_;
+  const std::atomic<bool>* stop_ = nullptr;
   platform::Handle handle_ = platform::kInvalidHandle;
   char letter_ = '?';
   std::optional<platform::FailureReason> lastFailure_;

@@ -50,10 +50,17 @@ core::ScanSteps MakeScanSteps(AppState& state, platform::Platform& platform) {
     ata::InspectPartition(state.core, platform, drive.volumeHandle, drive.letter,
                           drive.physicalDrive);
   };
+  // The admin commands go to the drive itself, not through the transport,
+  // so they stop here once the user has closed the dialog.
   steps.inspectNvme = [&state, &platform](core::DriveScan& drive) {
     const std::size_t index = state.core.table.currentIndex();
+    const nvme::AdminSender direct = nvme::DirectSender(platform, drive.volumeHandle);
+    const nvme::AdminSender send = [&state, direct](const platform::NvmeAdminCommand& command,
+                                                    std::span<std::uint8_t> data) {
+      return !state.core.abandoned && direct(command, data);
+    };
     nvme::InspectNvme(state.nvme, state.core.table.current(), index, platform, drive.volumeHandle,
-                      nvme::DirectSender(platform, drive.volumeHandle), {});
+                      send, {});
   };
   // A disk bridge the database names gets no flash-controller probe: the
   // probes' vendor commands include A1h, which a SAT bridge takes for ATA
