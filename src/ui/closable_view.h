@@ -1,10 +1,11 @@
 #pragma once
 // The view as the dialog's logic drives it: every call goes on to the
-// front end's view until the user closes the dialog, and none after. A
-// call under way when the dialog closes ends first; a view never blocks
-// (view.h), so closing waits for a queued change at most.
+// front end's view until the user closes the dialog, and none after. The
+// worker's calls and the view thread's own (clipboard, progress) go on side
+// by side; closing waits for the calls under way, and a view never blocks
+// (view.h), so that is a queued change at most.
 
-#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,11 @@ class ClosableView final : public View {
  private:
   template <typename Call>
   void Forward(const Call& call) {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     if (!closed_) call(view_);
   }
 
-  std::mutex mutex_;
+  std::shared_mutex mutex_;
   bool closed_ = false;
   View& view_;
 };
