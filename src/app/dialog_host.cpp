@@ -20,7 +20,10 @@ DialogHost::DialogHost(Startup& startup, ui::View& view, std::string program, st
 
 void DialogHost::Replay(const std::string& capture) {
   std::unique_ptr<platform::sim::SimMachine> machine = LoadMachineText(capture, kCaptureName);
-  logic_.reset();  // waits for the running request; it uses the old state and machine
+  // The old dialog sends its running request no further command, then ends
+  // it: that request uses the old state and machine.
+  logic_->Close();
+  logic_.reset();
   startup_.Replay(std::move(machine), program_, err_);
   logic_ =
       std::make_unique<ui::Dialog>(startup_.state(), startup_.machine(), startup_.web(), view_);

@@ -5,7 +5,22 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
+
+namespace {
+
+// A terminal on standard error shows the scan's progress.
+bool StandardErrorIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(STDERR_FILENO) == 1;
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
@@ -14,5 +29,5 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
   std::vector<std::string> args(argv + 1, argv + argc);
-  return zentrova::app::RunZentrova(args, std::cout, std::cerr);
+  return zentrova::app::RunZentrova(args, std::cout, std::cerr, StandardErrorIsTerminal());
 }

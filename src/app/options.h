@@ -19,6 +19,9 @@ struct Options : SharedOptions {
   std::optional<std::string> trace;    // --trace FILE
   std::optional<std::string> capture;  // --capture FILE
   bool verbose = false;                // --verbose
+  // No option: set by the program when it shows the scan's progress on
+  // standard error (progress_line.h).
+  bool progressLine = false;
 };
 
 // The outcome of reading the command line: options to run with, or an exit

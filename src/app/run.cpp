@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,8 +10,10 @@
 #include "app/failure_notes.h"
 #include "app/json_output.h"
 #include "app/options.h"
+#include "app/progress_line.h"
 #include "app/startup.h"
 #include "app/text_output.h"
+#include "core/scan_progress.h"
 #include "platform/capture/machine_writer.h"
 #include "platform/capture/recording_platform.h"
 #include "platform/disk_files.h"
@@ -34,18 +37,20 @@ bool WriteTrace(platform::Files& files, const std::string& path,
 // request is waited for before the next one is given.
 class Session {
  public:
-  Session(ui::AppState& state, platform::Platform& machine, platform::Web& web)
-      : state_(state), dialog_(state, machine, web, screen_) {}
+  // `progress`: where the scan's progress shows while a request runs.
+  Session(ui::AppState& state, platform::Platform& machine, platform::Web& web,
+          ProgressLine* progress)
+      : state_(state), progress_(progress), dialog_(state, machine, web, screen_) {}
 
   StepView Start() {
     dialog_.Start();
-    dialog_.WaitIdle();
+    Wait();
     return Step("start");
   }
 
   StepView Play(const platform::sim::Event& event, platform::sim::SimMachine& machine) {
     PlayEvent(event, machine, dialog_, screen_);
-    dialog_.WaitIdle();
+    Wait();
     return Step(EventLabel(event));
   }
 
@@ -57,12 +62,21 @@ class Session {
     for (std::size_t i = 0; i < shown.list.size(); ++i) {
       screen_.UserSelects(static_cast<int>(i));
       dialog_.SelectEntry(shown.list[i]);
-      dialog_.WaitIdle();
+      Wait();
       PrintReport(shown.list[i], screen_.screen().pane, out);
     }
   }
 
  private:
+  void Wait() {
+    if (!progress_) return dialog_.WaitIdle();
+    const std::chrono::milliseconds poll(kProgressPollMs);
+    while (!dialog_.WaitIdleFor(poll)) {
+      progress_->Show(core::ProgressText(state_.core.progress.Snapshot(core::ScanClock::now())));
+    }
+    progress_->Show("");
+  }
+
   StepView Step(const std::string& after) {
     return {after,
             screen_.screen(),
@@ -73,6 +87,7 @@ class Session {
   }
 
   ui::AppState& state_;
+  ProgressLine* progress_;
   ui::ScreenRecord screen_;
   ui::Dialog dialog_;
 };
@@ -98,7 +113,9 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
 
   std::vector<StepView> steps;
   {
-    Session session(state, machine.platform, startup.web());
+    ProgressLine progress(err);
+    Session session(state, machine.platform, startup.web(),
+                    options.progressLine ? &progress : nullptr);
     steps.push_back(session.Start());
     try {
       if (machine.sim) {
@@ -199,13 +216,14 @@ int InspectThisMachine(const Options& options, Startup& startup, std::ostream& o
 }  // namespace
 
 int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                platform::Files& files) {
+                platform::Files& files, bool errIsTerminal) {
   ParsedCommandLine parsed = ParseCommandLine(args);
   if (!parsed.options) {
     out << parsed.out;
     err << parsed.err;
     return parsed.exitCode;
   }
+  parsed.options->progressLine = ShowsProgressLine(errIsTerminal, parsed.options->verbose);
   const Options& options = *parsed.options;
   std::unique_ptr<Startup> startup;
   try {
@@ -227,9 +245,10 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   return code;
 }
 
-int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                bool errIsTerminal) {
   platform::DiskFiles currentDirectory;
-  return RunZentrova(args, out, err, currentDirectory);
+  return RunZentrova(args, out, err, currentDirectory, errIsTerminal);
 }
 
 }  // namespace zentrova::app

@@ -12,11 +12,13 @@ namespace zentrova::app {
 // Exit codes: 0 done; 1 the capture file cannot be written; 2 bad options,
 // or a machine file (or one of its events) that cannot be used. The log
 // file, the program images and the trace and capture files are reached
-// through `files`.
+// through `files`. `errIsTerminal`: `err` is a terminal, which shows the
+// scan's progress (progress_line.h).
 int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                platform::Files& files);
+                platform::Files& files, bool errIsTerminal = false);
 
 // The same, with the files of the current directory.
-int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                bool errIsTerminal = false);
 
 }  // namespace zentrova::app

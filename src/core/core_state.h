@@ -2,9 +2,11 @@
 // The scan core's part of the process-wide state: the drive information
 // table with its current row, the found flag of
 // the probe cascade, the switches, the command log, the log file, the
-// status log and the diagnostic sink. The application owns one; each test
-// makes its own.
+// status log, the diagnostic sink, the scan's progress and the flag of a
+// dialog the user has closed. The application owns one; each test makes
+// its own.
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -12,6 +14,7 @@
 #include "core/diagnostics.h"
 #include "core/drive_table.h"
 #include "core/log_file.h"
+#include "core/scan_progress.h"
 #include "core/status_log.h"
 #include "core/switches.h"
 
@@ -26,6 +29,13 @@ struct CoreState {
   LogFile logFile;
   StatusLog statusLog;
   Diagnostics diagnostics;
+  // Read by the front end's thread while the refresh worker scans.
+  ScanProgress progress;
+  // Set on the view's thread when the user closed the dialog while a
+  // request still ran: from then on no device command is sent (the
+  // transport refuses), the scan inspects no further drive and the log
+  // file is not written.
+  std::atomic<bool> abandoned = false;
 
   // Writes a line to the log file when the debug switch is on.
   void DebugLog(std::string_view text) const {

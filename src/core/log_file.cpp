@@ -16,7 +16,7 @@ std::string TextModeBytes(std::string_view text) {
 }  // namespace
 
 void LogFile::Append(std::string_view text, LogMode mode) const {
-  if (!files_) return;
+  if (!files_ || (stop_ && stop_->load())) return;
   const std::string_view upToZero = text.substr(0, text.find('\0'));
   std::string bytes = TextModeBytes(upToZero);
   bytes += "\r\n";

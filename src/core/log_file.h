@@ -4,6 +4,7 @@
 // through the boundary's files; a file that cannot be written makes the
 // call a silent no-operation.
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ class LogFile {
       : files_(&files), name_(std::move(name)) {}
 
   const std::string& name() const { return name_; }
+  // Once `*stop` is set, every line is dropped (a dialog the user closed
+  // leaves the file as it was).
+  void SetStop(const std::atomic<bool>* stop) { stop_ = stop; }
 
   // Writes `text` up to its first zero character, then one line break, in
   // text mode: every LF is stored as CR LF (so "\r\n" becomes CR CR LF).
@@ -41,6 +45,7 @@ class LogFile {
  private:
   platform::Files* files_ = nullptr;
   std::string name_ = std::string(kLogFileName);
+  const std::atomic<bool>* stop_ = nullptr;
 };
 
 }  // namespace zentrova::core

@@ -17,15 +17,35 @@ constexpr char kAlreadyPresent[] =
 
 bool IsAtaBus(std::uint32_t bus) { return bus == sd::kBusAta || bus == sd::kBusSata; }
 
+// Tells the progress that a scan runs, and that it ended however it ends.
+class ScanInProgress {
+ public:
+  explicit ScanInProgress(ScanProgress& progress) : progress_(progress) {
+    progress_.ScanStarted(ScanClock::now());
+  }
+  ~ScanInProgress() { progress_.ScanEnded(); }
+  ScanInProgress(const ScanInProgress&) = delete;
+  ScanInProgress& operator=(const ScanInProgress&) = delete;
+
+ private:
+  ScanProgress& progress_;
+};
+
 }  // namespace
 
 void ScanDriver::ScanDrives() {
+  const ScanInProgress inProgress(state_.progress);
   state_.DebugCommandLog("\r\nGetUsbDisks:\r\n");
   const std::vector<std::string> driveStrings = platform_.LogicalDriveStrings();
   if (driveStrings.empty()) return;
   Transport transport(platform_, &state_.diagnostics);
+  transport.SetStop(&state_.abandoned);
   for (const std::string& driveString : driveStrings) {
-    if (!driveString.empty()) ScanDrive(driveString, transport);
+    // A dialog the user has closed inspects no further drive.
+    if (state_.abandoned) return;
+    if (driveString.empty()) continue;
+    state_.progress.DriveStarted(driveString[0], ScanClock::now());
+    ScanDrive(driveString, transport);
   }
 }
 

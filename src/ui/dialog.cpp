@@ -7,12 +7,17 @@
 namespace zentrova::ui {
 
 Dialog::Dialog(AppState& state, platform::Platform& platform, platform::Web& web, View& view)
-    : services_{state, platform, web, view}, worker_([this](const Request& r) { Run(r); }) {}
+    : view_(view),
+      web_(web, state.core.abandoned),
+      services_{state, platform, web_, view_},
+      worker_([this](const Request& r) { Run(r); }) {
+  state.core.logFile.SetStop(&state.core.abandoned);
+}
 
 Dialog::~Dialog() { services_.state.core.statusLog.SetDisplay(nullptr); }
 
 void Dialog::Start() {
-  View& view = services_.view;
+  View& view = view_;
   services_.state.core.statusLog.SetDisplay(
       [&view](const std::string& log) { view.ShowStatusLog(log); });
   worker_.Post({.kind = Request::Kind::kRefresh});
@@ -35,7 +40,20 @@ void Dialog::ClickLink(const std::string& linkText) {
   worker_.Post({.kind = Request::Kind::kClickLink, .linkText = linkText});
 }
 
-void Dialog::RightClickPane() { CopyReportToClipboard(services_.state, services_.view); }
+void Dialog::RightClickPane() { CopyReportToClipboard(services_.state, view_); }
+
+void Dialog::Close() {
+  services_.state.core.abandoned = true;
+  worker_.Stop();
+  view_.Close();
+}
+
+void Dialog::PollProgress(core::ScanClock::time_point now) {
+  std::string text = core::ProgressText(services_.state.core.progress.Snapshot(now));
+  if (text == shownProgress_) return;
+  shownProgress_ = std::move(text);
+  view_.ShowProgress(shownProgress_);
+}
 
 void Dialog::Run(const Request& request) {
   const Services& s = services_;

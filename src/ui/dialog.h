@@ -4,20 +4,29 @@
 // worker; the worker composes and drives the view. The only action done on
 // the view's thread itself is the clipboard copy, which must show the last
 // report even while a scan runs.
+//
+// Closing never waits for the running request: from then on the dialog
+// shows nothing, sends no device command, starts no web request and writes
+// no log line, and the request ends on the worker's thread.
 
 #include <string>
 
+#include "core/scan_progress.h"
 #include "platform/platform.h"
 #include "ui/app_state.h"
+#include "ui/closable_view.h"
 #include "ui/device_change.h"
 #include "ui/refresh_worker.h"
 #include "ui/services.h"
+#include "ui/stoppable_web.h"
 #include "ui/view.h"
 
 namespace zentrova::ui {
 
 class Dialog {
  public:
+  // `state`, `platform` and `web` must outlive the dialog; `view` need
+  // only last until Close.
   Dialog(AppState& state, platform::Platform& platform, platform::Web& web, View& view);
   // Waits for the running request (the ones still waiting are dropped).
   ~Dialog();
@@ -36,15 +45,31 @@ class Dialog {
   void ClickLink(const std::string& linkText);
   void RightClickPane();
 
+  // The user closed the dialog (on the view's thread). Returns at once,
+  // even while a request waits for a device: the waiting requests are
+  // dropped and the running one goes on to its end without showing,
+  // sending, requesting or writing anything more. The view is not called
+  // after this returns.
+  void Close();
+
+  // On the view's thread, about four times a second: shows the scan's
+  // progress once it has taken longer than a second, and takes it away
+  // when the scan ends.
+  void PollProgress(core::ScanClock::time_point now = core::ScanClock::now());
+
   void WaitIdle() { worker_.WaitIdle(); }
+  bool WaitIdleFor(std::chrono::milliseconds timeout) { return worker_.WaitIdleFor(timeout); }
   bool Idle() const { return worker_.Idle(); }
   std::uint64_t MergedRequests() const { return worker_.merged(); }
 
  private:
   void Run(const Request& request);
 
+  ClosableView view_;
+  StoppableWeb web_;
   Services services_;
-  RefreshWorker worker_;
+  std::string shownProgress_;  // the view's thread only
+  RefreshWorker worker_;       // last: its thread uses everything above
 };
 
 }  // namespace zentrova::ui

@@ -57,6 +57,7 @@ void RemoveDevice(core::CoreState& core, std::string_view letter) {
 void ScanAndComplete(const Services& s) {
   AppState& state = s.state;
   ScanDrives(state, s.platform);
+  if (state.core.abandoned) return;
   ata::GroupDriveRows(state.core.table, s.platform);
   const std::vector<std::string> records =
       usb::WalkUsbDevices(state.usb, s.platform, state.core.diagnostics);
@@ -117,6 +118,8 @@ void RefreshDeviceList(const Services& s, std::string_view letter, std::string_v
   } else {
     RemoveDevice(state.core, letter);
   }
+  // The user has closed the dialog: nothing is left to show.
+  if (state.core.abandoned) return;
 
   FillList(s);
   const std::vector<std::string>& entries = state.ui.listEntries;

@@ -6,13 +6,18 @@ RefreshWorker::RefreshWorker(Handler handler)
     : handler_(std::move(handler)), thread_([this] { Run(); }) {}
 
 RefreshWorker::~RefreshWorker() {
+  Stop();
+  thread_.join();
+}
+
+void RefreshWorker::Stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     waiting_.clear();
   }
   wake_.notify_all();
-  thread_.join();
+  idle_.notify_all();
 }
 
 void RefreshWorker::Post(Request request) {
@@ -30,7 +35,12 @@ void RefreshWorker::Post(Request request) {
 
 void RefreshWorker::WaitIdle() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return (!running_ && waiting_.empty()) || stopping_; });
+  idle_.wait(lock, [this] { return IdleOrStopped(); });
+}
+
+bool RefreshWorker::WaitIdleFor(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, timeout, [this] { return IdleOrStopped(); });
 }
 
 bool RefreshWorker::Idle() const {

@@ -6,8 +6,11 @@
 // Posting never waits for the running request: the view's thread stays
 // free while a scan or a web request takes its time. A request equal to
 // the last one still waiting is merged into it (one physical removal
-// brings several equal device notifications).
+// brings several equal device notifications). Stopping never waits either:
+// the running request ends on the worker's thread, and the destructor
+// joins it.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -41,9 +44,14 @@ class RefreshWorker {
   RefreshWorker& operator=(const RefreshWorker&) = delete;
 
   void Post(Request request);
-  // Returns once nothing runs and nothing waits (front ends without an
-  // event loop, tests). Never called on a view's thread.
+  // Drops the requests still waiting and every later one; the running
+  // request goes on to its end. Returns at once.
+  void Stop();
+  // Returns once nothing runs and nothing waits, or once stopped (front
+  // ends without an event loop, tests). Never called on a view's thread.
   void WaitIdle();
+  // The same, for at most `timeout`; true when it did not time out.
+  bool WaitIdleFor(std::chrono::milliseconds timeout);
   // True when nothing runs and nothing waits; never waits itself.
   bool Idle() const;
   // Requests posted so far that were merged into a waiting equal one.
@@ -51,6 +59,7 @@ class RefreshWorker {
 
  private:
   void Run();
+  bool IdleOrStopped() const { return (!running_ && waiting_.empty()) || stopping_; }  // locked
 
   Handler handler_;
   mutable std::mutex mutex_;

@@ -50,6 +50,8 @@ core::ScanSteps MakeScanSteps(AppState& state, platform::Platform& platform) {
     ata::InspectPartition(state.core, platform, drive.volumeHandle, drive.letter,
                           drive.physicalDrive);
   };
+  // The admin commands go through the transport, which holds them back
+  // once the user has closed the dialog or the drive stopped answering.
   steps.inspectNvme = [&state, &platform](core::DriveScan& drive) {
     const std::size_t index = state.core.table.currentIndex();
     nvme::InspectNvme(state.nvme, state.core.table.current(), index, platform, drive.volumeHandle,

@@ -94,6 +94,11 @@ void ScreenRecord::ShowStatusLog(const std::string& log) {
   ++effects_.statusDisplays;
 }
 
+void ScreenRecord::ShowProgress(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  screen_.progress = text;
+}
+
 void ScreenRecord::ShowMessageBox(const std::string& text, const std::string& caption,
                                   MessageIcon icon) {
   std::lock_guard lock(mutex_);

@@ -24,6 +24,7 @@ struct MessageBoxRecord {
 struct LabelRecord {
   std::string text;
   bool visible = true;
+  bool operator==(const LabelRecord&) const = default;
 };
 
 // What the screen shows.
@@ -34,6 +35,8 @@ struct Screen {
   std::string pane;
   std::vector<LinkRange> links;  // of the report in the pane
   bool paneShowsReport = false;
+  std::string progress;  // the scan's progress line; empty when none shows
+  bool operator==(const Screen&) const = default;
 };
 
 // What a step caused.
@@ -68,6 +71,7 @@ class ScreenRecord final : public View {
   void ShowReport(const std::string& text, const std::vector<LinkRange>& links) override;
   void ShowPaneText(const std::string& text) override;
   void ShowStatusLog(const std::string& log) override;
+  void ShowProgress(const std::string& text) override;
   void Repaint() override {}
   void ShowMessageBox(const std::string& text, const std::string& caption,
                       MessageIcon icon) override;

@@ -4,7 +4,8 @@
 // A toolkit implements it (the Qt dialog), and so does the screen record
 // that the command line prints and the tests read.
 //
-// Threads: the presenter calls these operations from the refresh worker.
+// Threads: the presenter calls these operations from the refresh worker
+// (the progress, from the view's own thread when the front end polls it).
 // An implementation must never block on its own thread: it hands each
 // change to the thread that owns the controls and returns. All texts are
 // the system's 8-bit texts; decoding them for display is the view's job.
@@ -61,6 +62,11 @@ class View {
   virtual void ShowReport(const std::string& text, const std::vector<LinkRange>& links) = 0;
   virtual void ShowPaneText(const std::string& text) = 0;
   virtual void ShowStatusLog(const std::string& log) = 0;
+
+  // How far a long scan has come ("Inspecting F: for 4 s..."), shown
+  // beside the dialog's own texts (the window title); the empty text takes
+  // it away. It never changes what the controls show.
+  virtual void ShowProgress(const std::string& text) = 0;
 
   // Repaints the whole dialog at once.
   virtual void Repaint() = 0;

@@ -133,5 +133,39 @@ TEST(ScanDriverTest, NoSwitchesNoLogFile) {
   EXPECT_FALSE(files.Exists("Zentrova.dat"));
 }
 
+TEST(ScanDriverTest, ProgressNamesEachDriveWhileItsStepsRunAndEndsWithTheScan) {
+  auto machine = platform::sim::SimMachine::FromText(kMachine, "scan.json");
+  CoreState state;
+  Recorder recorder(state);
+  std::vector<char> inspected;
+  recorder.steps.inspectPartition = [&state, &inspected](DriveScan&) {
+    const ProgressSnapshot now = state.progress.Snapshot(ScanClock::now());
+    if (now.scanning) inspected.push_back(now.letter);
+  };
+  ScanDriver(state, *machine, recorder.steps).ScanDrives();
+  EXPECT_EQ(inspected, (std::vector<char>{'C', 'D', 'E', 'I'}));
+  EXPECT_FALSE(state.progress.Snapshot(ScanClock::now()).scanning);
+}
+
+// The user closed the dialog while C:'s inspection ran: its later commands
+// are refused and no further drive is inspected.
+TEST(ScanDriverTest, AbandonedScanSendsNoFurtherCommandAndStopsAtTheNextDrive) {
+  auto machine = platform::sim::SimMachine::FromText(kMachine, "scan.json");
+  CoreState state;
+  Recorder recorder(state);
+  recorder.steps.inspectAta = [&state, &recorder](DriveScan& d) {
+    recorder.calls.push_back(std::string("ata ") + d.letter);
+    d.transport.scsi().SetUp();
+    d.transport.SendScsi();
+    state.abandoned = true;
+    EXPECT_FALSE(d.transport.SendScsi());
+    EXPECT_FALSE(d.transport.SendAta());
+  };
+  ScanDriver(state, *machine, recorder.steps).ScanDrives();
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"ata C", "partition C"}));
+  EXPECT_EQ(machine->Commands().size(), 1u);
+  EXPECT_FALSE(state.progress.Snapshot(ScanClock::now()).scanning);
+}
+
 }  // namespace
 }  // namespace zentrova::core

@@ -1,8 +1,8 @@
 // The Qt dialog on its own small machine (tests/gui/gui-machine.json),
 // without a display (offscreen), started as zentrova-gui starts it: a
 // selection shows its report, a link opens its address, a right click
-// copies the report, a click on the list caption refreshes, the elevation
-// bar shows and asks. And the
+// copies the report, a click on the list caption refreshes, the scan's
+// progress shows in the title, the elevation bar shows and asks. And the
 // dialog's command line: every option that is not the command line's own.
 
 #include <gtest/gtest.h>
@@ -132,6 +132,19 @@ TEST_F(GuiTest, CaptionClickRefreshes) {
   Settle();
   EXPECT_EQ(window_.label(ui::kMessageLabel)->text(), "Local devices to force a refresh!");
   EXPECT_EQ(window_.list()->count(), kEntries);
+}
+
+// The progress goes after the title and leaves the dialog's texts alone.
+TEST_F(GuiTest, ProgressShowsInTheTitleUntilTheScanEnds) {
+  const QString caption = window_.windowTitle();
+  const QString pane = Pane();
+  view_.ShowProgress("Inspecting E: for 3 s...");
+  Settle();
+  EXPECT_EQ(window_.windowTitle(), caption + " - Inspecting E: for 3 s...");
+  EXPECT_EQ(Pane(), pane);
+  view_.ShowProgress("");
+  Settle();
+  EXPECT_EQ(window_.windowTitle(), caption);
 }
 
 TEST_F(GuiTest, TheElevationBarShowsBelowTheDialogAndItsButtonAsks) {

@@ -1,14 +1,20 @@
 // The refresh worker and the view's thread: requests run one at a time in
 // order, equal waiting requests are merged, and nothing the view's thread
-// does waits for a running scan. Run under ThreadSanitizer as well.
+// does waits for a running scan: not the user's actions, not the progress
+// it polls, not closing the dialog. Run under ThreadSanitizer as well.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
 #include "dialog_harness.h"
+#include "support/forwarding_platform.h"
 #include "support/machine.h"
+#include "support/memory_files.h"
 #include "ui/refresh_worker.h"
 
 namespace zentrova::ui {
@@ -78,6 +84,7 @@ class GatedScreen final : public View {
     record_.ShowReport(t, l);
   }
   void ShowPaneText(const std::string& t) override { record_.ShowPaneText(t); }
+  void ShowProgress(const std::string& t) override { record_.ShowProgress(t); }
   void ShowStatusLog(const std::string& log) override {
     record_.ShowStatusLog(log);
     if (!gated_) {
@@ -139,6 +146,97 @@ TEST(ThreadingTest, DeviceEventsDuringASlowScanWaitTheirTurn) {
   EXPECT_EQ(screen.list.size(), 2u);
   EXPECT_NE(screen.pane.find("Controller      : Phison"), std::string::npos) << screen.pane;
   EXPECT_EQ(state.ui.currentReport.Get(), screen.pane);
+}
+
+// The machine with a device that hangs: its first pass-through request
+// waits at the gate until the test opens it, then reaches the machine.
+class HangingPlatform final : public testing::ForwardingPlatform {
+ public:
+  HangingPlatform(platform::Platform& machine, Gate& gate)
+      : ForwardingPlatform(machine), gate_(gate) {}
+  platform::PassThroughResult ScsiPassThrough(Handle h, Bytes block, Bytes buffer) override {
+    Hang();
+    return ForwardingPlatform::ScsiPassThrough(h, block, buffer);
+  }
+  platform::PassThroughResult AtaPassThrough(Handle h, Bytes block, Bytes buffer) override {
+    Hang();
+    return ForwardingPlatform::AtaPassThrough(h, block, buffer);
+  }
+
+ private:
+  void Hang() {
+    if (!hung_.exchange(true)) gate_.Arrive();
+  }
+  Gate& gate_;
+  std::atomic<bool> hung_ = false;
+};
+
+// A web service that never answers, counting what it is asked.
+class CountingWeb final : public platform::Web {
+ public:
+  platform::HttpResult HttpGet(const std::string&, const platform::HttpTimeouts&) override {
+    ++requests;
+    return {false, {}, "no answer"};
+  }
+  std::atomic<int> requests = 0;
+};
+
+TEST(ThreadingTest, ProgressShowsTheDriveOfAScanThatTakesLongAndGoesWhenItEnds) {
+  auto machine = testing::MachineFromText(TwoPartitionFlashMachine());
+  Gate gate;
+  HangingPlatform platform(*machine, gate);
+  AppState state;
+  CountingWeb web;
+  ScreenRecord record;
+  Dialog dialog(state, platform, web, record);
+
+  dialog.Start();
+  gate.WaitForArrival();  // E:'s first command hangs
+  const auto now = core::ScanClock::now();
+  dialog.PollProgress(now + std::chrono::seconds(5));
+  EXPECT_THAT(record.screen().progress, ::testing::StartsWith("Inspecting E: for "));
+  gate.Open();
+  dialog.WaitIdle();
+  dialog.PollProgress(now + std::chrono::seconds(6));
+  EXPECT_EQ(record.screen().progress, "");
+}
+
+TEST(ThreadingTest, ClosingWhileACommandHangsReturnsAtOnceAndLeavesNoTrace) {
+  auto machine = testing::MachineFromText(TwoPartitionFlashMachine());
+  Gate gate;
+  HangingPlatform platform(*machine, gate);
+  AppState state;
+  testing::MemoryFiles files;
+  state.core.logFile = core::LogFile(files);
+  state.core.switches.debug = true;
+  CountingWeb web;
+  ScreenRecord record;
+  auto dialog = std::make_unique<Dialog>(state, platform, web, record);
+
+  dialog->Start();
+  gate.WaitForArrival();
+  dialog->SelectEntry("[E:\\] waits behind the scan");
+  const Screen shown = record.screen();
+  record.TakeEffects();
+  const std::optional<std::string> log = state.core.logFile.Read();
+  EXPECT_TRUE(machine->Commands().empty());  // the hanging one has not reached it
+
+  // Generous: only a hang fails it.
+  auto closing = std::async(std::launch::async, [&dialog] { dialog->Close(); });
+  const bool returned = closing.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  gate.Open();
+  EXPECT_TRUE(returned) << "Close waited for the hanging command";
+  closing.get();
+  dialog.reset();  // the worker ends the hanging request
+
+  EXPECT_EQ(machine->Commands().size(), 1u);  // the hanging one, and nothing after it
+  EXPECT_EQ(record.screen(), shown);
+  const StepEffects effects = record.TakeEffects();
+  EXPECT_EQ(effects.statusDisplays, 0);
+  EXPECT_TRUE(effects.messageBoxes.empty());
+  EXPECT_TRUE(effects.opened.empty());
+  EXPECT_EQ(web.requests, 0);
+  EXPECT_EQ(state.core.logFile.Read(), log);
 }
 
 }  // namespace

@@ -11,9 +11,10 @@
 
 #include "app/dialog_host.h"
 #include "app/event_player.h"
-#include "app/gui_options.h"
 #include "app/gui/main_dialog.h"
 #include "app/gui/qt_view.h"
+#include "app/gui_options.h"
+#include "app/progress_line.h"
 #include "app/startup.h"
 #include "platform/disk_files.h"
 #include "platform/linux/hotplug_monitor.h"
@@ -64,6 +65,13 @@ void ScreenshotWhenIdle(zentrova::app::DialogHost& host, zentrova::gui::MainDial
     QApplication::quit();
   });
   timer->start(50);
+}
+
+// About four times a second, the scan's progress in the window's title.
+void PollProgress(zentrova::app::DialogHost& host, QWidget& window) {
+  auto* timer = new QTimer(&window);
+  QObject::connect(timer, &QTimer::timeout, &window, [&host] { host.logic().PollProgress(); });
+  timer->start(zentrova::app::kProgressPollMs);
 }
 
 // Hands this computer's device notifications on, from its own thread,
@@ -177,6 +185,7 @@ int main(int argc, char** argv) {
     });
     window.show();
     host.Start();
+    PollProgress(host, window);
     if (options.playEvents && machine) PlayDeviceEvents(*machine, host, window);
     // The monitor lists the drives on its own thread, so it gets its own
     // view of the system: the refresh worker owns the start-up's.
@@ -207,6 +216,9 @@ int main(int argc, char** argv) {
     }
     if (options.screenshot) ScreenshotWhenIdle(host, window, *options.screenshot, exitCode);
     const int result = app.exec();
+    // The window is gone for the user: a request still waiting for a
+    // device ends unseen, and the process with it.
+    host.logic().Close();
     if (exitCode == app::kExitDone) exitCode = result;
     window.hide();
     window.SetActions({});

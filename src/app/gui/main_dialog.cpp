@@ -299,6 +299,12 @@ void MainDialog::ShowStatusLog(const std::string& log) {
   pane_->verticalScrollBar()->setValue(pane_->verticalScrollBar()->maximum());
 }
 
+void MainDialog::ShowProgress(const std::string& text) {
+  QString title = Std(ui::kDialogCaption);
+  if (!text.empty()) title += " - " + Std(text);
+  setWindowTitle(title);
+}
+
 void MainDialog::ShowMessageBox(const std::string& text, const std::string& caption,
                                 ui::MessageIcon icon) {
   const auto qtIcon =

@@ -45,6 +45,9 @@ class MainDialog : public QDialog {
   void ShowReport(const std::string& text, const std::vector<ui::LinkRange>& links);
   void ShowPaneText(const std::string& text);
   void ShowStatusLog(const std::string& log);
+  // The scan's progress after the window's title; the empty text leaves
+  // the title alone.
+  void ShowProgress(const std::string& text);
   void ShowMessageBox(const std::string& text, const std::string& caption, ui::MessageIcon icon);
   void ShowAbout();
   // The bar below the dialog's own layout: what privilege is missing and the

@@ -59,6 +59,10 @@ void QtView::ShowStatusLog(const std::string& log) {
   Post([log](MainDialog& d) { d.ShowStatusLog(log); });
 }
 
+void QtView::ShowProgress(const std::string& text) {
+  Post([text](MainDialog& d) { d.ShowProgress(text); });
+}
+
 void QtView::Repaint() {
   Post([](MainDialog& d) { d.update(); });
 }

@@ -28,6 +28,7 @@ class QtView final : public ui::View {
   void ShowReport(const std::string& text, const std::vector<ui::LinkRange>& links) override;
   void ShowPaneText(const std::string& text) override;
   void ShowStatusLog(const std::string& log) override;
+  void ShowProgress(const std::string& text) override;
   void Repaint() override;
   void ShowMessageBox(const std::string& text, const std::string& caption,
                       ui::MessageIcon icon) override;

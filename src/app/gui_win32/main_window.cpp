@@ -206,6 +206,12 @@ void MainWindow::ShowStatusLog(const std::string& log) {
   SendMessageW(Control(ui::kPane), WM_VSCROLL, SB_BOTTOM, 0);
 }
 
+void MainWindow::ShowProgress(const std::string& text) {
+  std::wstring title = FromUtf8(ui::kDialogCaption);
+  if (!text.empty()) title += L" - " + FromUtf8(text);
+  SetWindowTextW(dialog_, title.c_str());
+}
+
 // The box's own message loop keeps the dialog and its queued changes going.
 void MainWindow::ShowMessageBox(const std::string& text, const std::string& caption,
                                 ui::MessageIcon icon) {

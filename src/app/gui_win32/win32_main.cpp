@@ -15,6 +15,7 @@
 #include "app/gui_win32/main_window.h"
 #include "app/gui_win32/screenshot.h"
 #include "app/gui_win32/win32_view.h"
+#include "app/progress_line.h"
 #include "app/startup.h"
 #include "platform/disk_files.h"
 #include "platform/sim/sim_machine.h"
@@ -28,6 +29,7 @@ constexpr UINT_PTR kScreenshotTimer = 1;
 constexpr UINT kScreenshotPollMs = 50;
 constexpr UINT_PTR kEventsTimer = 2;
 constexpr UINT kEventsPeriodMs = 2000;
+constexpr UINT_PTR kProgressTimer = 3;
 
 // What the dialog procedure works with, for the life of the dialog.
 struct Session {
@@ -78,6 +80,7 @@ void PlayNextEvents(Session& s, HWND dialog) {
 // Once the start-up refresh and its report are on screen: the window's
 // picture, then the end of the program.
 void ScreenshotWhenIdle(Session& s, HWND dialog) {
+  s.logic.PollProgress();  // the title without a progress that has ended
   if (!s.logic.Idle() || !s.view.Drained() || !IsWindowVisible(dialog)) return;
   KillTimer(dialog, kScreenshotTimer);
   // Painted now, whatever the system has drawn so far.
@@ -95,6 +98,7 @@ void Begin(Session& s, HWND dialog) {
   s.view.Attach(s.window.get());
   Connect(s);
   s.logic.Start();
+  SetTimer(dialog, kProgressTimer, app::kProgressPollMs, nullptr);
   if (s.options.playEvents && s.startup.sim())
     SetTimer(dialog, kEventsTimer, kEventsPeriodMs, nullptr);
   if (s.options.screenshot) SetTimer(dialog, kScreenshotTimer, kScreenshotPollMs, nullptr);
@@ -116,14 +120,20 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     case WM_TIMER:
       if (wParam == kScreenshotTimer) ScreenshotWhenIdle(*s, dialog);
       if (wParam == kEventsTimer) PlayNextEvents(*s, dialog);
+      if (wParam == kProgressTimer) s->logic.PollProgress();
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL) {
+        // The window goes at once; a request still waiting for a device
+        // ends unseen.
+        s->logic.Close();
         EndDialog(dialog, 0);
         return TRUE;
       }
       break;
     case WM_DESTROY:
+      s->logic.Close();
+      KillTimer(dialog, kProgressTimer);
       s->view.Attach(nullptr);
       s->window->SetActions({});
       return FALSE;

@@ -73,6 +73,10 @@ void Win32View::ShowStatusLog(const std::string& log) {
   Post([log](MainWindow& w) { w.ShowStatusLog(log); });
 }
 
+void Win32View::ShowProgress(const std::string& text) {
+  Post([text](MainWindow& w) { w.ShowProgress(text); });
+}
+
 void Win32View::Repaint() {
   Post([](MainWindow& w) { w.Repaint(); });
 }
