@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
@@ -39,6 +40,20 @@ Result RunCli(const std::vector<std::string>& args, const fs::path& root) {
 std::string WithoutTimeStamps(const std::string& out) {
   const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
   return std::regex_replace(out, stamp, "<time>");
+}
+
+// A capture keeps what was answered, not how long it took: its replay
+// spends no time on a slow device. The time a request took is left out of
+// that comparison (a timed-out request is captured as one, and costs its
+// time-out again on replay).
+std::string WithoutElapsedTime(const std::string& out) {
+  nlohmann::json json = nlohmann::json::parse(out);
+  json.erase("elapsedMs");
+  for (const char* key : {"commands", "nvmeCommands"}) {
+    if (!json.contains(key)) continue;
+    for (nlohmann::json& record : json[key]) record.erase("elapsedMs");
+  }
+  return WithoutTimeStamps(json.dump(2));
 }
 
 bool IsMachineFile(const fs::path& path) {
@@ -99,7 +114,7 @@ TEST_P(BothWays, TheWindowsPathGivesWhatTheSimulatedMachineGives) {
       RunCli({"--machine", machine, "--json", "--offline", "--capture", dir.File("direct.json")},
              dir.path());
   ASSERT_EQ(capturedDirectly.code, 0) << capturedDirectly.err;
-  EXPECT_EQ(WithoutTimeStamps(replayed.out), WithoutTimeStamps(direct.out));
+  EXPECT_EQ(WithoutElapsedTime(replayed.out), WithoutElapsedTime(direct.out));
   EXPECT_EQ(WithoutTimeStamps(dir.Read("capture.json")),
             WithoutTimeStamps(dir.Read("direct.json")));
 }
