@@ -32,14 +32,14 @@ std::optional<PassThroughResult> Unanswered(ServedDevice& device, std::uint32_t 
   return std::nullopt;
 }
 
-void StampElapsed(PassThroughResult& result, const Device& spec, std::uint32_t timeOutMs) {
+void StampElapsed(PassThroughResult& result, const Device& device, std::uint32_t timeOutMs) {
   const bool timedOut = !result.ok && result.reason == FailureReason::kTimedOut;
   if (timedOut) {
     result.elapsedMs = timeOutMs;
   } else if (result.reason == FailureReason::kDeviceGone) {
-    result.elapsedMs = spec.delayMs;
+    result.elapsedMs = device.delayMs;
   } else {
-    result.elapsedMs = spec.latencyMs + spec.delayMs;
+    result.elapsedMs = device.latencyMs + device.delayMs;
   }
 }
 

@@ -31,6 +31,6 @@ std::optional<PassThroughResult> Unanswered(ServedDevice& device, std::uint32_t 
 
 // Stamps the virtual time the request took: its time-out when it timed
 // out, otherwise the device's latency and delay.
-void StampElapsed(PassThroughResult& result, const Device& spec, std::uint32_t timeOutMs);
+void StampElapsed(PassThroughResult& result, const Device& device, std::uint32_t timeOutMs);
 
 }  // namespace zentrova::platform::sim
