@@ -142,8 +142,9 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
     const auto& nvmeCommands = machine.sim ? machine.sim->NvmeCommands() : none;
     if (!nvmeCommands.empty()) {
       json["nvmeCommands"] = nlohmann::json::array();
-      for (const auto& record : nvmeCommands)
+      for (const auto& record : nvmeCommands) {
         json["nvmeCommands"].push_back(NvmeCommandJson(record));
+      }
     }
     if (auto elapsed = DriveElapsedJson(machine.commands, nvmeCommands); !elapsed.empty()) {
       json["elapsedMs"] = std::move(elapsed);
