@@ -2,7 +2,8 @@
 ; (Windows has none; the programs read the NVMe controllers' vendor names
 ; from it) and smartmontools' drive database (the USB disk bridges it
 ; names), a start-menu folder and an uninstaller. scripts/package-windows
-; builds it with makensis, giving VERSION, BUILD_DIR (the build tree's
+; builds it with makensis, giving VERSION, FILE_VERSION (VERSION in four
+; numbers, as Windows version resources have them), BUILD_DIR (the build tree's
 ; src/app), PCI_IDS (Debian's pci.ids), DRIVEDB (drivedb.h) and OUTFILE.
 Unicode true
 ; A 64-bit installer for the 64-bit programs (and for Wine without its 32-bit half).
@@ -18,7 +19,7 @@ InstallDir "$PROGRAMFILES64\${PRODUCT}"
 RequestExecutionLevel admin
 ShowInstDetails show
 
-VIProductVersion "${VERSION}.0"
+VIProductVersion "${FILE_VERSION}"
 VIAddVersionKey "ProductName" "${PRODUCT}"
 VIAddVersionKey "FileDescription" "${PRODUCT} installer"
 VIAddVersionKey "FileVersion" "${VERSION}"

@@ -82,8 +82,4 @@ std::vector<std::string> FailureNotes(const std::vector<CommandRecord>& commands
   return notes;
 }
 
-void PrintFailureNotes(const std::vector<CommandRecord>& commands, std::ostream& err) {
-  for (const std::string& note : FailureNotes(commands)) err << "zentrova: " << note << '\n';
-}
-
 }  // namespace zentrova::app

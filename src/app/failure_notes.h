@@ -1,5 +1,5 @@
 #pragma once
-// The notes the command line prints on standard error after a run, from
+// The notes the command line gives on standard error after a run, from
 // the reasons the recorded pass-through requests failed for: "run as root"
 // is told apart from "this adapter refuses ATA pass-through", a missing
 // medium and a device gone. The probes try vendor commands a device may
@@ -7,7 +7,6 @@
 // and an I/O error give no note (the trace has them), nor does a failure
 // without a reason.
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,5 @@ namespace zentrova::app {
 // One line per kind of failure, naming the drives it struck, in the order
 // the failures first came.
 std::vector<std::string> FailureNotes(const std::vector<platform::sim::CommandRecord>& commands);
-
-void PrintFailureNotes(const std::vector<platform::sim::CommandRecord>& commands,
-                       std::ostream& err);
 
 }  // namespace zentrova::app

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 
 namespace zentrova::app {
 
@@ -9,17 +10,22 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CLI::App cli("Zentrova: finds out what is inside the storage devices of a machine.", "zentrova");
   AddSharedOptions(cli, options);
   cli.add_flag("--json", options.json, "Print the machine-readable result");
-  cli.add_option("--trace", options.trace,
-                 "Write every pass-through request as JSON lines to FILE");
+  cli.add_option("--trace", options.trace, "Write every pass-through request as JSON lines to FILE")
+      ->option_text("FILE");
   cli.add_option("--capture", options.capture,
                  "Write everything the inspected machine answered as a machine file to FILE "
                  "(- for standard output, the rest then goes to standard error), for "
                  "--machine to replay. The file keeps the drives' serial numbers: look at "
-                 "it before you share it");
+                 "it before you share it")
+      ->option_text("FILE");
   cli.add_flag("--verbose", options.verbose, "Show diagnostic lines on standard error");
 
   const ParseOutcome outcome = ParseArguments(cli, args);
-  ParsedCommandLine result{.exitCode = outcome.exitCode, .out = outcome.out, .err = outcome.err};
+  ParsedCommandLine result{.exitCode = outcome.exitCode,
+                           .out = outcome.out,
+                           .err = outcome.err,
+                           .error = outcome.error,
+                           .json = std::ranges::find(args, "--json") != args.end()};
   if (outcome.run) result.options = options;
   return result;
 }

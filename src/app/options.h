@@ -32,6 +32,10 @@ struct ParsedCommandLine {
   int exitCode = 0;
   std::string out;
   std::string err;
+  std::string error;  // the error alone, for the JSON output
+  // --json was among the arguments, even when they could not be read: an
+  // error is then told in JSON on standard output too.
+  bool json = false;
 };
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);

@@ -3,17 +3,22 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "app/event_label.h"
 #include "app/event_player.h"
 #include "app/failure_notes.h"
+#include "app/json_envelope.h"
 #include "app/json_output.h"
+#include "app/messages.h"
 #include "app/options.h"
 #include "app/progress_line.h"
 #include "app/startup.h"
 #include "app/text_output.h"
+#include "app/watched_web.h"
 #include "core/scan_progress.h"
+#include "core/text.h"
 #include "platform/capture/machine_writer.h"
 #include "platform/capture/recording_platform.h"
 #include "platform/disk_files.h"
@@ -26,8 +31,8 @@ namespace zentrova::app {
 
 namespace {
 
-bool WriteTrace(platform::Files& files, const std::string& path,
-                const std::vector<platform::sim::CommandRecord>& commands) {
+platform::WriteResult WriteTrace(platform::Files& files, const std::string& path,
+                                 const std::vector<platform::sim::CommandRecord>& commands) {
   std::string lines;
   for (const auto& record : commands) lines += CommandJson(record).dump() + '\n';
   return files.Write(path, lines, platform::WriteMode::kReplace);
@@ -100,9 +105,30 @@ struct Machine {
   platform::sim::SimMachine* sim = nullptr;
 };
 
+// With --json, an error that ends the run is told on standard output too,
+// in an object of its own.
+int Fail(const Options& options, Messages& messages, std::string text, int code,
+         std::ostream& out) {
+  messages.Error(std::move(text));
+  if (options.json) out << ErrorJson(messages, code).dump(2) << '\n';
+  return code;
+}
+
+// The web service of --site that could not be reached, said once.
+void TellWebFailures(const Startup& startup, Messages& messages) {
+  const WatchedWeb* web = startup.watchedWeb();
+  const std::optional<WebFailures> failures = web ? web->Failures() : std::nullopt;
+  if (!failures) return;
+  messages.Warning(
+      core::Format("the web service of --site did not answer (%zu %s failed, the "
+                   "first: %s); the reports lack what it adds",
+                   failures->count, failures->count == 1 ? "request" : "requests",
+                   failures->firstError.c_str()));
+}
+
 int Inspect(const Options& options, Startup& startup, const Machine& machine, std::ostream& out,
-            std::ostream& err) {
-  startup.PrepareState("zentrova", err);
+            std::ostream& err, Messages& messages) {
+  startup.PrepareState([&messages](const std::string& problem) { messages.Warning(problem); });
   ui::AppState& state = startup.state();
   if (options.verbose) {
     state.core.diagnostics.SetWriter([&err](std::string_view line) {
@@ -124,16 +150,18 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
         }
       }
     } catch (const platform::sim::MachineError& e) {
-      err << "zentrova: " << e.what() << '\n';
-      return kExitUsageError;
+      return Fail(options, messages, e.what(), kExitUsageError, out);
     }
     if (!options.json) session.PrintListAndReports(out);
   }
 
-  PrintFailureNotes(machine.commands, err);
-  if (options.trace && !WriteTrace(startup.files(), *options.trace, machine.commands)) {
-    err << "zentrova: cannot write the trace file " << *options.trace << '\n';
+  for (const std::string& note : FailureNotes(machine.commands)) messages.Note(note);
+  if (options.trace) {
+    if (auto written = WriteTrace(startup.files(), *options.trace, machine.commands); !written) {
+      messages.Warning("cannot write the trace file " + *options.trace + ": " + written.error);
+    }
   }
+  TellWebFailures(startup, messages);
   if (options.json) {
     std::optional<std::string> logFile;
     if (state.core.switches.debug) logFile = state.core.logFile.Read();
@@ -149,6 +177,7 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
     if (auto elapsed = DriveElapsedJson(machine.commands, nvmeCommands); !elapsed.empty()) {
       json["elapsedMs"] = std::move(elapsed);
     }
+    AddFormatAndMessages(json, messages);
     out << json.dump(2) << '\n';
   }
   return kExitDone;
@@ -168,18 +197,21 @@ std::ostream& ShownOn(const Options& options, std::ostream& out, std::ostream& e
 // the run before the scan) or to standard output.
 int InspectRecorded(const Options& options, Startup& startup,
                     platform::capture::RecordingPlatform& recorder, std::ostream& out,
-                    std::ostream& err) {
+                    std::ostream& err, Messages& messages) {
   platform::Files& files = startup.files();
   const bool toFile = options.capture && !CapturesToOutput(options);
-  const auto cannotWrite = [&] {
-    err << "zentrova: cannot write the capture file " << *options.capture << '\n';
-    return kExitOutputError;
+  const auto cannotWrite = [&](const platform::WriteResult& written) {
+    return Fail(options, messages,
+                "cannot write the capture file " + *options.capture + ": " + written.error,
+                kExitOutputError, ShownOn(options, out, err));
   };
-  if (toFile && !files.Write(*options.capture, "", platform::WriteMode::kReplace)) {
-    return cannotWrite();
+  if (toFile) {
+    if (auto written = files.Write(*options.capture, "", platform::WriteMode::kReplace); !written) {
+      return cannotWrite(written);
+    }
   }
   const int code = Inspect(options, startup, {recorder, recorder.Commands(), startup.sim()},
-                           ShownOn(options, out, err), err);
+                           ShownOn(options, out, err), err, messages);
   if (!options.capture) return code;
   const std::string machineFile =
       platform::capture::MachineJson(recorder.Captured()).dump(2) + '\n';
@@ -187,8 +219,10 @@ int InspectRecorded(const Options& options, Startup& startup,
     out << machineFile << std::flush;
     return out ? code : kExitOutputError;
   }
-  if (!files.Write(*options.capture, machineFile, platform::WriteMode::kReplace)) {
-    return cannotWrite();
+  if (auto written = files.Write(*options.capture, machineFile, platform::WriteMode::kReplace);
+      !written) {
+    messages.Error("cannot write the capture file " + *options.capture + ": " + written.error);
+    return kExitOutputError;
   }
   return code;
 }
@@ -205,13 +239,27 @@ void WarnOfOpenHandles(const platform::windows::EmulatedWindows* windows, std::o
 
 // This computer, through its backend.
 int InspectThisMachine(const Options& options, Startup& startup, std::ostream& out,
-                       std::ostream& err) {
+                       std::ostream& err, Messages& messages) {
   ThisComputer& system = *startup.system();
   system.LogicalDriveStrings();
   // The JSON output stays alone on standard output.
   startup.PrintDriveMap(options.json ? err : ShownOn(options, out, err));
   platform::capture::RecordingPlatform recorder(system);
-  return InspectRecorded(options, startup, recorder, out, err);
+  return InspectRecorded(options, startup, recorder, out, err, messages);
+}
+
+// Options that cannot be read: CLI11's text on standard error, and with
+// --json the error in JSON too.
+int Refuse(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err) {
+  out << parsed.out;
+  err << parsed.err;
+  if (parsed.json && parsed.exitCode != kExitDone) {
+    std::ostringstream unused;
+    Messages messages(unused, "zentrova");
+    messages.Error(parsed.error);
+    out << ErrorJson(messages, parsed.exitCode).dump(2) << '\n';
+  }
+  return parsed.exitCode;
 }
 
 }  // namespace
@@ -219,28 +267,25 @@ int InspectThisMachine(const Options& options, Startup& startup, std::ostream& o
 int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 platform::Files& files, bool errIsTerminal) {
   ParsedCommandLine parsed = ParseCommandLine(args);
-  if (!parsed.options) {
-    out << parsed.out;
-    err << parsed.err;
-    return parsed.exitCode;
-  }
+  if (!parsed.options) return Refuse(parsed, out, err);
   parsed.options->progressLine = ShowsProgressLine(errIsTerminal, parsed.options->verbose);
   const Options& options = *parsed.options;
+  Messages messages(err, "zentrova");
   std::unique_ptr<Startup> startup;
   try {
     startup = std::make_unique<Startup>(options, files);
   } catch (const platform::sim::MachineError& e) {
-    err << "zentrova: " << e.what() << '\n';
-    return kExitUsageError;
+    return Fail(options, messages, e.what(), kExitUsageError, ShownOn(options, out, err));
   }
   platform::sim::SimMachine* machine = startup->sim();
-  if (!machine) return InspectThisMachine(options, *startup, out, err);
+  if (!machine) return InspectThisMachine(options, *startup, out, err, messages);
   int code = kExitDone;
   if (options.capture) {
     platform::capture::RecordingPlatform recorder(startup->machine());
-    code = InspectRecorded(options, *startup, recorder, out, err);
+    code = InspectRecorded(options, *startup, recorder, out, err, messages);
   } else {
-    code = Inspect(options, *startup, {startup->machine(), machine->Commands(), machine}, out, err);
+    code = Inspect(options, *startup, {startup->machine(), machine->Commands(), machine}, out, err,
+                   messages);
   }
   WarnOfOpenHandles(startup->emulatedWindows(), err);
   return code;

@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "app/machine_file.h"
+#include "app/watched_web.h"
 #include "core/switches.h"
+#include "core/version.h"
 #include "net/net_state.h"
 #include "net/site_address.h"
 #include "platform/web/http_web.h"
@@ -82,28 +84,35 @@ std::optional<std::string> ImagesFolder(const SharedOptions& options) {
 }  // namespace
 
 void AddSharedOptions(CLI::App& cli, SharedOptions& options) {
-  cli.set_version_flag("--version", cli.get_name() + " " + ZENTROVA_VERSION);
+  cli.set_version_flag("--version", cli.get_name() + " " + std::string(core::kVersion));
   cli.add_option("--machine", options.machine,
                  "Inspect a machine file (simulated or captured) instead of this computer")
-      ->check(CLI::ExistingFile);
+      ->check(CLI::ExistingFile)
+      ->option_text("FILE");
   cli.add_flag("--debug-log", options.debugLog,
                "Write the diagnostic log file Zentrova.dat in the current directory");
   cli.add_option("--dump", options.dump,
                  "Dump the commands of these categories to the log file: " + CategoryList())
+      ->option_text("CATEGORY[,CATEGORY...]")
       ->delimiter(',')
       ->check([](const std::string& name) {
         return probes::CategoryFromName(name) ? std::string()
                                               : "unknown dump category '" + name + "'";
       });
   cli.add_option("--site", options.site,
-                 "Address of the maker's web service, http://www.HOST[:PORT]/ (default " +
-                     std::string(net::kDefaultSiteAddress) + ")")
-      ->check([](const std::string& text) { return net::ReadSiteSetting(text).error; });
-  cli.add_flag("--offline", options.offline, "Send no request to the web service");
+                 "Ask the shared web service at this address, http://www.HOST[:PORT]/, for what "
+                 "it knows of the devices (their identity and serial numbers are sent to it). "
+                 "Without --site, Zentrova's own built-in knowledge answers and nothing leaves "
+                 "this computer")
+      ->check([](const std::string& text) { return net::ReadSiteSetting(text).error; })
+      ->option_text("URL");
+  cli.add_flag("--offline", options.offline,
+               "Send no request to any web service, the built-in one included");
   cli.add_option("--images", options.images,
                  "Load the controller program images (sss.bin, is902c.bin, is916.bin, "
                  "is902e.bin) from DIR; default: the ZENTROVA_IMAGES environment variable")
-      ->check(CLI::ExistingDirectory);
+      ->check(CLI::ExistingDirectory)
+      ->option_text("DIR");
   cli.add_flag("--via-windows-api", options.viaWindowsApi,
                "Replay the machine file through the Windows backend over an emulated Windows, "
                "to check that the Windows code path gives what the simulated machine gives")
@@ -120,6 +129,9 @@ ParseOutcome ParseArguments(CLI::App& cli, const std::vector<std::string>& args)
     outcome.exitCode = cli.exit(e, out, err) == 0 ? kExitDone : kExitUsageError;
     outcome.out = out.str();
     outcome.err = err.str();
+    // Every error names the program, as the program's own errors do.
+    if (!outcome.err.empty()) outcome.err = cli.get_name() + ": " + outcome.err;
+    outcome.error = e.what();
     return outcome;
   }
   outcome.run = true;
@@ -141,6 +153,11 @@ std::unique_ptr<platform::Web> MakeWeb(const SharedOptions& options) {
 Startup::Startup(const SharedOptions& options, platform::Files& files)
     : options_(options), files_(files), state_(std::make_unique<ui::AppState>()) {
   web_ = MakeWeb(options);
+  if (options.site) {
+    auto watched = std::make_unique<WatchedWeb>(std::move(web_));
+    watchedWeb_ = watched.get();
+    web_ = std::move(watched);
+  }
   if (options.machine) {
     sim_ = LoadMachineFile(*options.machine);
     if (options.viaWindowsApi) {
@@ -167,6 +184,11 @@ platform::Platform& Startup::machine() {
 }
 
 void Startup::PrepareState(std::string_view program, std::ostream& err) {
+  PrepareState(
+      [&](const std::string& problem) { err << program << ": warning: " << problem << '\n'; });
+}
+
+void Startup::PrepareState(const std::function<void(const std::string&)>& warn) {
   ApplySwitches(options_, state_->core.switches);
   ApplyNetSettings(options_, state_->net);
   state_->core.logFile = core::LogFile(files_);
@@ -176,7 +198,7 @@ void Startup::PrepareState(std::string_view program, std::ostream& err) {
   // that need it.
   if (const std::optional<std::string> folder = ImagesFolder(options_)) {
     for (const std::string& problem : probes::LoadImages(files_, *folder, state_->images)) {
-      err << program << ": warning: " << problem << '\n';
+      warn(problem);
     }
   }
 }

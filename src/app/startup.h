@@ -5,6 +5,7 @@
 // options, with the log file and the controller program images reached
 // through the boundary's files.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/watched_web.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #ifndef _WIN32
@@ -64,7 +66,8 @@ struct ParseOutcome {
   bool run = false;
   int exitCode = kExitDone;
   std::string out;
-  std::string err;
+  std::string err;    // "zentrova: <error>\nRun with --help for more information.\n"
+  std::string error;  // the error alone
 };
 ParseOutcome ParseArguments(CLI::App& cli, const std::vector<std::string>& args);
 
@@ -88,6 +91,8 @@ class Startup {
   // the log file (started afresh in a debug run) and the program images;
   // each refused image is told on `err` as "<program>: warning: ...".
   void PrepareState(std::string_view program, std::ostream& err);
+  // The same, each refused image handed to `warn`.
+  void PrepareState(const std::function<void(const std::string&)>& warn);
 
   // The machine as the system sees it: the simulated machine, or with
   // --via-windows-api the Windows backend over an emulated Windows that
@@ -104,6 +109,8 @@ class Startup {
   // WinINet client over the emulated Windows.
   platform::Web& web() { return windowsWeb_ ? *windowsWeb_ : *web_; }
   ui::AppState& state() { return *state_; }
+  // With --site: the web service's failures of this run.
+  const WatchedWeb* watchedWeb() const { return watchedWeb_; }
 
   // From now on the machine is `capture` (what an administrator run of the
   // command line captured on this computer), in a fresh state prepared as
@@ -119,6 +126,7 @@ class Startup {
   SharedOptions options_;
   platform::Files& files_;
   std::unique_ptr<platform::Web> web_;  // before windows_, which asks it
+  WatchedWeb* watchedWeb_ = nullptr;    // web_ with --site
   std::unique_ptr<platform::sim::SimMachine> sim_;
   std::unique_ptr<platform::windows::EmulatedWindows> windows_;
   std::unique_ptr<platform::windows::WindowsPlatform> windowsBackend_;

@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/version.h"
+
 namespace zentrova::net {
 
 // The program version sent with the service requests.
-inline constexpr std::string_view kProgramVersion = "1.5.6.6";
+inline constexpr std::string_view kProgramVersion = core::kVersion;
 
 // The built-in site address. The service is the maker's own; the built-in
 // host lies under the reserved name "example" (RFC 6761), so a build that

@@ -1,5 +1,6 @@
 #include "platform/disk_files.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -33,14 +34,31 @@ std::optional<std::string> DiskFiles::Read(const std::string& name) {
   return bytes;
 }
 
-bool DiskFiles::Write(const std::string& name, std::string_view bytes, WriteMode mode) {
+namespace {
+
+// The reason the last call failed for, as the system words it ("No space
+// left on device"); streams leave it in errno.
+WriteResult Failed() {
+  const int error = errno;
+  if (error == 0) return {false, "cannot be written"};
+  return {false, std::generic_category().message(error)};
+}
+
+}  // namespace
+
+WriteResult DiskFiles::Write(const std::string& name, std::string_view bytes, WriteMode mode) {
+  const std::filesystem::path path = Resolve(name);
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return {false, "Is a directory"};
   const auto openMode =
       std::ios::binary | (mode == WriteMode::kAppend ? std::ios::app : std::ios::trunc);
-  std::ofstream out(Resolve(name), openMode);
-  if (!out) return false;
+  errno = 0;
+  std::ofstream out(path, openMode);
+  if (!out) return Failed();
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.flush();
-  return static_cast<bool>(out);
+  if (!out) return Failed();
+  return {true, {}};
 }
 
 }  // namespace zentrova::platform

@@ -16,7 +16,7 @@ class DiskFiles final : public Files {
 
   FileStatus Status(const std::string& name) override;
   std::optional<std::string> Read(const std::string& name) override;
-  bool Write(const std::string& name, std::string_view bytes, WriteMode mode) override;
+  WriteResult Write(const std::string& name, std::string_view bytes, WriteMode mode) override;
 
  private:
   std::filesystem::path Resolve(const std::string& name) const;

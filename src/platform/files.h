@@ -33,6 +33,15 @@ enum class WriteMode {
   kReplace,  // the bytes become the whole file
 };
 
+// The outcome of a write: done, or the reason it could not be done as the
+// system gives it ("Permission denied").
+struct WriteResult {
+  bool ok = false;
+  std::string error;  // when not ok
+
+  explicit operator bool() const { return ok; }
+};
+
 class Files {
  public:
   virtual ~Files() = default;
@@ -45,11 +54,11 @@ class Files {
     (void)name;
     return std::nullopt;
   }
-  // False when the file cannot be opened or written. A directory that does
-  // not exist is never created.
-  virtual bool Write(const std::string& name, std::string_view bytes, WriteMode mode) {
+  // Not ok, with the reason, when the file cannot be opened or written. A
+  // directory that does not exist is never created.
+  virtual WriteResult Write(const std::string& name, std::string_view bytes, WriteMode mode) {
     (void)name, (void)bytes, (void)mode;
-    return false;
+    return {false, "no files in this backend"};
   }
 };
 

@@ -71,6 +71,16 @@ std::optional<std::string> ReadImage(platform::Files& files, const std::string& 
   return std::nullopt;
 }
 
+// A folder that holds none of the images is told, with the names looked for.
+std::string NoImageText() {
+  std::string names;
+  for (const ImageProfile& profile : kProfiles) {
+    if (!names.empty()) names += ", ";
+    names += profile.fileName;
+  }
+  return "holds none of the controller program images (" + names + "); none was loaded";
+}
+
 }  // namespace
 
 const ImageProfile& ProfileOf(ImageKind kind) { return kProfiles[static_cast<std::size_t>(kind)]; }
@@ -93,17 +103,20 @@ std::vector<std::string> LoadImages(platform::Files& files, const std::string& d
     return {dir + ": not a directory; no controller program image was loaded"};
   }
   std::vector<std::string> refused;
+  bool anyPresent = false;
   for (const ImageProfile& profile : kProfiles) {
     // Only the name is composed here; the file itself is reached through `files`.
     const std::string file =
         (std::filesystem::path(dir) / profile.fileName).generic_string();  // "/" on every system
     const platform::FileStatus status = files.Status(file);
     if (status.kind == platform::FileKind::kAbsent) continue;
+    anyPresent = true;
     std::vector<std::uint8_t> bytes;
     std::optional<std::string> reason = ReadImage(files, file, status, profile, bytes);
     if (!reason) reason = images.Accept(profile.kind, std::move(bytes));
     if (reason) refused.push_back(file + ": refused: " + *reason);
   }
+  if (!anyPresent) refused.push_back(dir + ": " + NoImageText());
   return refused;
 }
 

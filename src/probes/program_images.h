@@ -58,8 +58,8 @@ class ImageSet {
 // is902c.bin, is916.bin, is902e.bin). An absent file leaves its image
 // absent without a word; a file that is present but cannot be used is
 // refused, and the result holds one message per refused file naming the
-// file and the reason. A `dir` that is not a directory gives one message
-// and loads nothing.
+// file and the reason. A `dir` that is not a directory, or that holds none
+// of the files, gives one message and loads nothing.
 std::vector<std::string> LoadImages(platform::Files& files, const std::string& dir,
                                     ImageSet& images);
 

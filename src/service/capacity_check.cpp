@@ -27,9 +27,9 @@ CapacityCheck NoCheck(std::string_view why) {
 
 }  // namespace
 
-std::string GigabyteText(std::uint64_t mib) {
-  const double gb = static_cast<double>(mib) / 1024.0;
-  const double tenths = std::round(gb * 10.0);
+std::string GibibyteText(std::uint64_t mib) {
+  const double gib = static_cast<double>(mib) / 1024.0;
+  const double tenths = std::round(gib * 10.0);
   if (static_cast<std::uint64_t>(tenths) % 10 == 0) return core::Format("%.0f", tenths / 10.0);
   return core::Format("%.1f", tenths / 10.0);
 }
@@ -47,8 +47,8 @@ CapacityCheck CheckCapacity(const FlashFacts& facts, std::string_view flashCount
 
   const std::uint64_t holds = *facts.chipEnableMib * *cns * *ces;
   const std::string figures = std::string(kPrefix) + "the flash holds about " +
-                              GigabyteText(holds) + " GB, the device claims " +
-                              GigabyteText(*claimed) + " GB: ";
+                              GibibyteText(holds) + " GiB, the device claims " +
+                              GibibyteText(*claimed) + " GiB: ";
   if (*claimed > holds) return {CapacityVerdict::kLikelyFake, figures + "likely a fake capacity"};
   return {CapacityVerdict::kConsistent, figures + "the flash can hold it"};
 }

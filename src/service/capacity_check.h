@@ -25,7 +25,8 @@ struct CapacityCheck {
 CapacityCheck CheckCapacity(const FlashFacts& facts, std::string_view flashCount1,
                             std::string_view flashCount2, std::string_view claimedMib);
 
-// "8", "7.5", "64": a capacity in MiB as GB with at most one decimal.
-std::string GigabyteText(std::uint64_t mib);
+// "8", "7.5", "64": a capacity in MiB as GiB (2^30 bytes) with at most one
+// decimal.
+std::string GibibyteText(std::uint64_t mib);
 
 }  // namespace zentrova::service

@@ -3,12 +3,14 @@
 
 #include <string_view>
 
+#include "core/version.h"
+
 namespace zentrova::ui {
 
-inline constexpr std::string_view kDialogCaption = "Zentrova V1.5.6.6 Final";
-inline constexpr std::string_view kAboutMenuText = "About TALVEN(&A)...";
+inline constexpr std::string_view kDialogCaption = core::kCaptionVersion;
+inline constexpr std::string_view kAboutMenuText = "About Zentrova(&A)...";
 inline constexpr std::string_view kAboutCaption = "About Zentrova";
-inline constexpr std::string_view kAboutVersion = "1.5.6";
+inline constexpr std::string_view kAboutVersion = core::kVersion;
 inline constexpr std::string_view kAboutNotice = "Storage device inspector";
 inline constexpr std::string_view kListCaptionTip = "Click here to force refresh the device list";
 inline constexpr std::string_view kInitialListCaption = "Local devices list(Refresh):";

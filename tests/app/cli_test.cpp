@@ -87,7 +87,10 @@ TEST(CommandLineTest, UnusableMachineFilesAreRefusedBeforeAnythingRuns) {
     std::ofstream(file) << c.content;
     const Result r = RunCli({"--machine", file, "--json"}, scratch.path());
     EXPECT_EQ(r.code, 2) << c.content;
-    EXPECT_TRUE(r.out.empty()) << c.content;
+    // With --json the error is told in JSON as well, and nothing else.
+    const json out = json::parse(r.out);
+    EXPECT_FALSE(out.contains("steps")) << c.content;
+    EXPECT_EQ("zentrova: " + out["messages"][0]["text"].get<std::string>() + "\n", r.err);
     EXPECT_NE(r.err.find("bad.json"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.path), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one message: " << r.err;

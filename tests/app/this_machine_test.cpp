@@ -116,7 +116,9 @@ TEST(ThisMachine, ACaptureFileThatCannotBeWrittenStopsBeforeTheScan) {
   std::ostringstream out, err;
   EXPECT_EQ(RunZentrova({"--json", "--capture", tree.root() + "/no/such/dir/c.json"}, out, err), 1);
   EXPECT_NE(err.str().find("cannot write the capture file"), std::string::npos) << err.str();
-  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(err.str().find(": No such file or directory"), std::string::npos) << err.str();
+  // No scan: only the error, in JSON as asked.
+  EXPECT_EQ(nlohmann::json::parse(out.str())["exitStatus"], 1) << out.str();
 }
 
 }  // namespace

@@ -86,14 +86,21 @@ TEST(ProgramImagesTest, SssTailIsChecked) {
   EXPECT_FALSE(images.Get(ImageKind::kSss));
 }
 
-TEST(ProgramImagesTest, AFolderThatIsNotThereLoadsNothing) {
+TEST(ProgramImagesTest, AFolderWithoutImagesIsToldOnce) {
   zentrova::testing::MemoryFiles files;
   files.Put("file", "not a folder");
-  for (const std::string dir : {"missing", "file"}) {
+  files.AddFolder("empty");
+  files.Put("empty/readme.txt", "no image here");
+  const std::pair<std::string, std::string> cases[] = {
+      {"missing", "missing: not a directory; no controller program image was loaded"},
+      {"file", "file: not a directory; no controller program image was loaded"},
+      {"empty",
+       "empty: holds none of the controller program images (sss.bin, is902c.bin, is916.bin, "
+       "is902e.bin); none was loaded"},
+  };
+  for (const auto& [dir, message] : cases) {
     ImageSet images;
-    const auto messages = LoadImages(files, dir, images);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], dir + ": not a directory; no controller program image was loaded");
+    EXPECT_EQ(LoadImages(files, dir, images), std::vector<std::string>{message});
   }
 }
 

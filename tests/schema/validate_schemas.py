@@ -77,6 +77,16 @@ def main():
             check(output, json.loads(run.stdout), f'{name} --json', failures)
             with open(capture, encoding='utf-8') as f:
                 check(machine, json.load(f), f'{name} --capture', failures)
+        # A run that ends in an error still prints its JSON object.
+        bad = os.path.join(scratch, 'bad.json')
+        with open(bad, 'w', encoding='utf-8') as f:
+            json.dump({"format": "zentrova-machine/1", "drivez": []}, f)
+        run = subprocess.run([zentrova, '--machine', bad, '--json'],
+                             capture_output=True, text=True, timeout=300)
+        if run.returncode != 2:
+            failures.append(f'an unusable machine file: zentrova exited {run.returncode}')
+        else:
+            check(output, json.loads(run.stdout), 'the error object', failures)
     for what, document in BAD_MACHINES:
         if not list(machine.iter_errors(document)):
             failures.append(f'the machine schema accepts a bad file: {what}')

@@ -65,13 +65,13 @@ TEST_F(FlashFactsTest, FiguresComeOnlyFromARuleThatCoversTheId) {
 TEST_F(FlashFactsTest, CapacityCheckFlagsAFakeAndPassesAGenuineDisk) {
   const FlashFacts eightGigabytes = Decode("98DE9482");
   EXPECT_EQ(CheckCapacity(eightGigabytes, "1", "1", "65536").line,
-            "Capacity check: the flash holds about 8 GB, the device claims 64 GB: likely a fake "
+            "Capacity check: the flash holds about 8 GiB, the device claims 64 GiB: likely a fake "
             "capacity");
   EXPECT_EQ(CheckCapacity(eightGigabytes, "1", "1", "65536").verdict, CapacityVerdict::kLikelyFake);
   const CapacityCheck genuine = CheckCapacity(eightGigabytes, "1", "1", "7632");
   EXPECT_EQ(genuine.verdict, CapacityVerdict::kConsistent);
   EXPECT_EQ(genuine.line,
-            "Capacity check: the flash holds about 8 GB, the device claims 7.5 GB: the flash can "
+            "Capacity check: the flash holds about 8 GiB, the device claims 7.5 GiB: the flash can "
             "hold it");
   // Two chips with two chip enables each: 4 x 8 GiB.
   EXPECT_EQ(CheckCapacity(eightGigabytes, "2", "2", "30000").verdict, CapacityVerdict::kConsistent);

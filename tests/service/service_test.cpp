@@ -125,7 +125,7 @@ TEST_F(ServiceTest, FlashAnswerCarriesTheConventionsAndTheCapacityCheck) {
             "Toshiba       Type:MLC  @Flash ID        : 98DE9482@"
             "Density per CE  : 64 Gbit (8 GiB)@Dies per CE     : 1@Cell type       : MLC@"
             "Page size       : unknown@Block size      : unknown@"
-            "Capacity check: the flash holds about 8 GB, the device claims 64 GB: likely a fake "
+            "Capacity check: the flash holds about 8 GiB, the device claims 64 GiB: likely a fake "
             "capacity#");
 }
 

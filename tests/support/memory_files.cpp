@@ -46,13 +46,14 @@ std::optional<std::string> MemoryFiles::Read(const std::string& name) {
   return it->second;
 }
 
-bool MemoryFiles::Write(const std::string& name, std::string_view bytes, platform::WriteMode mode) {
+platform::WriteResult MemoryFiles::Write(const std::string& name, std::string_view bytes,
+                                         platform::WriteMode mode) {
   std::lock_guard lock(mutex_);
-  if (IsFolder(name)) return false;
+  if (IsFolder(name)) return {false, "Is a directory"};
   std::string& content = files_[name];
   if (mode == platform::WriteMode::kReplace) content.clear();
   content.append(bytes);
-  return true;
+  return {true, {}};
 }
 
 }  // namespace zentrova::testing

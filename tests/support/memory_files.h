@@ -21,7 +21,8 @@ class MemoryFiles final : public platform::Files {
 
   platform::FileStatus Status(const std::string& name) override;
   std::optional<std::string> Read(const std::string& name) override;
-  bool Write(const std::string& name, std::string_view bytes, platform::WriteMode mode) override;
+  platform::WriteResult Write(const std::string& name, std::string_view bytes,
+                              platform::WriteMode mode) override;
 
  private:
   bool IsFolder(const std::string& name) const;
