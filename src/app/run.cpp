@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/drive_selection.h"
 #include "app/event_label.h"
 #include "app/event_player.h"
 #include "app/failure_notes.h"
@@ -54,16 +55,19 @@ class Session {
     return Step(EventLabel(event));
   }
 
-  // Each entry's report, as if the user selected the entries in turn.
-  void PrintListAndReports(std::ostream& out) {
+  // Each entry's report, as if the user selected the entries in turn;
+  // each entry with its disk node of `nodes`.
+  void PrintListAndReports(std::ostream& out, const DiskNodes& nodes) {
     const ui::Screen shown = screen_.screen();
-    PrintDeviceList(shown.labels.at(ui::kListCaption).text, shown.list, out);
+    std::vector<std::string> entries;
+    for (const std::string& entry : shown.list) entries.push_back(WithDiskNode(entry, nodes));
+    PrintDeviceList(shown.labels.at(ui::kListCaption).text, entries, out);
     if (shown.list.empty()) out << '\n' << TerminalText(shown.pane) << '\n';
     for (std::size_t i = 0; i < shown.list.size(); ++i) {
       screen_.UserSelects(static_cast<int>(i));
       dialog_.SelectEntry(shown.list[i]);
       Wait();
-      PrintReport(shown.list[i], screen_.screen().pane, out);
+      PrintReport(entries[i], screen_.screen().pane, out);
     }
   }
 
@@ -127,7 +131,10 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
       err << "zentrova: " << e.what() << '\n';
       return kExitUsageError;
     }
-    if (!options.json) session.PrintListAndReports(out);
+    if (!options.json) {
+      session.PrintListAndReports(out,
+                                  startup.system() ? DiskNodesOf(*startup.system()) : DiskNodes{});
+    }
   }
 
   PrintFailureNotes(machine.commands, err);
@@ -203,14 +210,22 @@ void WarnOfOpenHandles(const platform::windows::EmulatedWindows* windows, std::o
   }
 }
 
+// A DEVICE name that chooses no drive.
+int Refuse(const std::string& refusal, std::ostream& err) {
+  err << "zentrova: " << refusal << '\n';
+  return kExitUsageError;
+}
+
 // This computer, through its backend.
 int InspectThisMachine(const Options& options, Startup& startup, std::ostream& out,
                        std::ostream& err) {
   ThisComputer& system = *startup.system();
   system.LogicalDriveStrings();
+  const DriveSelection selection = SelectOnThisComputer(options.devices, system);
+  if (selection.refusal) return Refuse(*selection.refusal, err);
   // The JSON output stays alone on standard output.
   startup.PrintDriveMap(options.json ? err : ShownOn(options, out, err));
-  platform::capture::RecordingPlatform recorder(system);
+  platform::capture::RecordingPlatform recorder(selection.Of(system));
   return InspectRecorded(options, startup, recorder, out, err);
 }
 
@@ -235,12 +250,15 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   platform::sim::SimMachine* machine = startup->sim();
   if (!machine) return InspectThisMachine(options, *startup, out, err);
+  const DriveSelection selection = SelectOnMachine(options.devices, *machine, startup->machine());
+  if (selection.refusal) return Refuse(*selection.refusal, err);
+  platform::Platform& inspected = selection.Of(startup->machine());
   int code = kExitDone;
   if (options.capture) {
-    platform::capture::RecordingPlatform recorder(startup->machine());
+    platform::capture::RecordingPlatform recorder(inspected);
     code = InspectRecorded(options, *startup, recorder, out, err);
   } else {
-    code = Inspect(options, *startup, {startup->machine(), machine->Commands(), machine}, out, err);
+    code = Inspect(options, *startup, {inspected, machine->Commands(), machine}, out, err);
   }
   WarnOfOpenHandles(startup->emulatedWindows(), err);
   return code;

@@ -91,6 +91,8 @@ void AddSharedOptions(CLI::App& cli, SharedOptions& options) {
   cli.add_option("--dump", options.dump,
                  "Dump the commands of these categories to the log file: " + CategoryList())
       ->delimiter(',')
+      // One value each time (a list within it): a DEVICE after it stays a DEVICE.
+      ->allow_extra_args(false)
       ->check([](const std::string& name) {
         return probes::CategoryFromName(name) ? std::string()
                                               : "unknown dump category '" + name + "'";
