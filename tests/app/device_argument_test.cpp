@@ -73,6 +73,26 @@ TEST(DeviceArgument, TheTextOutputListsAndReportsOnlyTheChosenDrives) {
   }
 }
 
+TEST(DeviceArgument, ALetterAnEventBringsCanBeChosen) {
+  testing::ScratchDir scratch;
+  const std::filesystem::path file = scratch.path() / "arrival.json";
+  std::ofstream(file) << R"({
+  "drives": [
+    { "root": "E:\\", "driveType": 2, "totalBytes": 8002732032,
+      "descriptor": { "busType": 7, "vendor": "Generic", "product": "Flash Disk", "revision": "8.07" },
+      "deviceNumber": { "deviceType": 7, "deviceNumber": 1, "partitionNumber": 1 } } ],
+  "events": [ { "arrive": { "root": "F:\\", "driveType": 2, "totalBytes": 1073741824,
+      "descriptor": { "busType": 7, "vendor": "Late", "product": "Stick", "revision": "1.00" },
+      "deviceNumber": { "deviceType": 7, "deviceNumber": 2, "partitionNumber": 1 } } } ] })";
+  const Result r = RunCli({"--machine", file.string(), "--offline", "--json", "F:"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json steps = json::parse(r.out)["steps"];
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_TRUE(steps[0]["list"].empty());  // E: is not chosen
+  ASSERT_EQ(steps[1]["list"].size(), 1u);
+  EXPECT_EQ(steps[1]["list"][0].get<std::string>().rfind("[F:\\]", 0), 0u) << steps[1]["list"];
+}
+
 TEST(DeviceArgument, ANameThatChoosesNoDriveStopsTheRun) {
   struct Case {
     std::vector<std::string> args;
