@@ -19,6 +19,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                  "it before you share it")
       ->option_text("FILE");
   cli.add_flag("--verbose", options.verbose, "Show diagnostic lines on standard error");
+  cli.add_option("DEVICE", options.devices,
+                 "Inspect only these drives (default: every drive). A drive letter: E, E: or "
+                 "E:\\ in any case. On Linux without --machine also a device node: a whole disk "
+                 "(/dev/sdb, /dev/nvme0n1: every drive on it) or a partition (/dev/sdb1), a "
+                 "link to one (/dev/disk/by-id/...), or the mount point of a drive");
 
   const ParseOutcome outcome = ParseArguments(cli, args);
   ParsedCommandLine result{.exitCode = outcome.exitCode,

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/drive_selection.h"
 #include "app/event_label.h"
 #include "app/event_player.h"
 #include "app/failure_notes.h"
@@ -59,16 +60,19 @@ class Session {
     return Step(EventLabel(event));
   }
 
-  // Each entry's report, as if the user selected the entries in turn.
-  void PrintListAndReports(std::ostream& out) {
+  // Each entry's report, as if the user selected the entries in turn;
+  // each entry with its disk node of `nodes`.
+  void PrintListAndReports(std::ostream& out, const DiskNodes& nodes) {
     const ui::Screen shown = screen_.screen();
-    PrintDeviceList(shown.labels.at(ui::kListCaption).text, shown.list, out);
+    std::vector<std::string> entries;
+    for (const std::string& entry : shown.list) entries.push_back(WithDiskNode(entry, nodes));
+    PrintDeviceList(shown.labels.at(ui::kListCaption).text, entries, out);
     if (shown.list.empty()) out << '\n' << TerminalText(shown.pane) << '\n';
     for (std::size_t i = 0; i < shown.list.size(); ++i) {
       screen_.UserSelects(static_cast<int>(i));
       dialog_.SelectEntry(shown.list[i]);
       Wait();
-      PrintReport(shown.list[i], screen_.screen().pane, out);
+      PrintReport(entries[i], screen_.screen().pane, out);
     }
   }
 
@@ -152,7 +156,10 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
     } catch (const platform::sim::MachineError& e) {
       return Fail(options, messages, e.what(), kExitUsageError, out);
     }
-    if (!options.json) session.PrintListAndReports(out);
+    if (!options.json) {
+      session.PrintListAndReports(out,
+                                  startup.system() ? DiskNodesOf(*startup.system()) : DiskNodes{});
+    }
   }
 
   for (const std::string& note : FailureNotes(machine.commands)) messages.Note(note);
@@ -242,15 +249,20 @@ int InspectThisMachine(const Options& options, Startup& startup, std::ostream& o
                        std::ostream& err, Messages& messages) {
   ThisComputer& system = *startup.system();
   system.LogicalDriveStrings();
+  const DriveSelection selection = SelectOnThisComputer(options.devices, system);
+  if (selection.refusal) {
+    return Fail(options, messages, *selection.refusal, kExitUsageError,
+                ShownOn(options, out, err));
+  }
   // The JSON output stays alone on standard output.
   startup.PrintDriveMap(options.json ? err : ShownOn(options, out, err));
-  platform::capture::RecordingPlatform recorder(system);
+  platform::capture::RecordingPlatform recorder(selection.Of(system));
   return InspectRecorded(options, startup, recorder, out, err, messages);
 }
 
 // Options that cannot be read: CLI11's text on standard error, and with
 // --json the error in JSON too.
-int Refuse(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err) {
+int RefuseOptions(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err) {
   out << parsed.out;
   err << parsed.err;
   if (parsed.json && parsed.exitCode != kExitDone) {
@@ -267,7 +279,7 @@ int Refuse(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err
 int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 platform::Files& files, bool errIsTerminal) {
   ParsedCommandLine parsed = ParseCommandLine(args);
-  if (!parsed.options) return Refuse(parsed, out, err);
+  if (!parsed.options) return RefuseOptions(parsed, out, err);
   parsed.options->progressLine = ShowsProgressLine(errIsTerminal, parsed.options->verbose);
   const Options& options = *parsed.options;
   Messages messages(err, "zentrova");
@@ -279,12 +291,17 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   platform::sim::SimMachine* machine = startup->sim();
   if (!machine) return InspectThisMachine(options, *startup, out, err, messages);
+  const DriveSelection selection = SelectOnMachine(options.devices, *machine, startup->machine());
+  if (selection.refusal) {
+    return Fail(options, messages, *selection.refusal, kExitUsageError, out);
+  }
+  platform::Platform& inspected = selection.Of(startup->machine());
   int code = kExitDone;
   if (options.capture) {
-    platform::capture::RecordingPlatform recorder(startup->machine());
+    platform::capture::RecordingPlatform recorder(inspected);
     code = InspectRecorded(options, *startup, recorder, out, err, messages);
   } else {
-    code = Inspect(options, *startup, {startup->machine(), machine->Commands(), machine}, out, err,
+    code = Inspect(options, *startup, {inspected, machine->Commands(), machine}, out, err,
                    messages);
   }
   WarnOfOpenHandles(startup->emulatedWindows(), err);

@@ -10,7 +10,8 @@
 namespace zentrova::app {
 
 // Exit codes: 0 done; 1 the capture file cannot be written; 2 bad options,
-// or a machine file (or one of its events) that cannot be used. The log
+// a DEVICE that chooses no drive, or a machine file (or one of its events)
+// that cannot be used. The log
 // file, the program images and the trace and capture files are reached
 // through `files`. `errIsTerminal`: `err` is a terminal, which shows the
 // scan's progress (progress_line.h).

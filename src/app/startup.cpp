@@ -95,6 +95,8 @@ void AddSharedOptions(CLI::App& cli, SharedOptions& options) {
                  "Dump the commands of these categories to the log file: " + CategoryList())
       ->option_text("CATEGORY[,CATEGORY...]")
       ->delimiter(',')
+      // One value each time (a list within it): a DEVICE after it stays a DEVICE.
+      ->allow_extra_args(false)
       ->check([](const std::string& name) {
         return probes::CategoryFromName(name) ? std::string()
                                               : "unknown dump category '" + name + "'";

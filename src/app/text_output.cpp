@@ -9,6 +9,12 @@ std::string TerminalText(const std::string& text) {
   return core::ReplaceAll(service::GbkToUtf8(text), "\r\n", "\n");
 }
 
+std::string WithDiskNode(const std::string& entry, const DiskNodes& nodes) {
+  if (entry.size() < 2 || entry[0] != '[') return entry;
+  const auto node = nodes.find(entry[1]);
+  return node == nodes.end() ? entry : entry + " " + node->second;
+}
+
 void PrintDeviceList(const std::string& caption, const std::vector<std::string>& entries,
                      std::ostream& out) {
   out << TerminalText(caption) << '\n';

@@ -3,11 +3,19 @@
 // reports as the dialog shows them, decoded from GBK, with plain line
 // ends.
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace zentrova::app {
+
+// The disk node shown beside each entry of a letter ("/dev/sdb"), on a
+// system whose drives have device nodes.
+using DiskNodes = std::map<char, std::string>;
+
+// The entry "[E:\] ..." with its letter's disk node after it, when it has one.
+std::string WithDiskNode(const std::string& entry, const DiskNodes& nodes);
 
 // The caption and the entries of the device list.
 void PrintDeviceList(const std::string& caption, const std::vector<std::string>& entries,

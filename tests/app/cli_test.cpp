@@ -57,7 +57,7 @@ TEST(CommandLineTest, HelpAndVersion) {
   EXPECT_EQ(help.code, 0);
   for (const char* option :
        {"--machine", "--json", "--trace", "--capture", "--debug-log", "--dump", "--verbose",
-        "--site", "--offline", "--images", "--via-windows-api", "--version"}) {
+        "--site", "--offline", "--images", "--via-windows-api", "--version", "DEVICE"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const Result version = RunCli({"--version"});

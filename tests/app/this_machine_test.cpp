@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -119,6 +120,79 @@ TEST(ThisMachine, ACaptureFileThatCannotBeWrittenStopsBeforeTheScan) {
   EXPECT_NE(err.str().find(": No such file or directory"), std::string::npos) << err.str();
   // No scan: only the error, in JSON as asked.
   EXPECT_EQ(nlohmann::json::parse(out.str())["exitStatus"], 1) << out.str();
+}
+
+TEST(ThisMachine, TheTextOutputShowsEachDrivesDiskNode) {
+  testing::FakeTree tree;
+  testing::AddUsbFlashBehindHub(tree);
+  testing::AddSataSsdOnAhci(tree);
+  SysrootFromTree sysroot(tree.root());
+  std::ostringstream out, err;
+  ASSERT_EQ(RunZentrova({"--offline"}, out, err), 0) << err.str();
+  const std::string text = out.str();
+  for (const char* line : {"\n  [C:\\] SMI USB DISK USB Device [7.5G] /dev/sdb\n",
+                           "\n==== [C:\\] SMI USB DISK USB Device [7.5G] /dev/sdb ====\n",
+                           "\n  [E:\\] Samsung SSD 870 ATA Device [232.4G] /dev/sda\n",
+                           "\n==== [D:\\] Samsung SSD 870 ATA Device [0.5G] /dev/sda ====\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  }
+}
+
+TEST(ThisMachine, ADiskNodeLinkOrMountPointChoosesItsDrives) {
+  testing::FakeTree tree;
+  testing::AddUsbFlashBehindHub(tree);  // C: /dev/sdb1 on /media/user/USB DISK
+  testing::AddSataSsdOnAhci(tree);      // D: /dev/sda1, E: /dev/sda2
+  tree.File("/dev/sdb", "");
+  std::filesystem::create_directories(tree.root() + "/media/user/USB DISK");
+  std::filesystem::create_directories(tree.root() + "/dev/disk/by-id");
+  std::filesystem::create_symlink("../../sdb", tree.root() + "/dev/disk/by-id/usb-SMI-0:0");
+  SysrootFromTree sysroot(tree.root());
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {{"/dev/sda"}, {"68", "69"}},
+      {{"/dev/sda2"}, {"69"}},
+      {{"/dev/disk/by-id/usb-SMI-0:0"}, {"67"}},
+      {{"/media/user/USB DISK", "d:"}, {"67", "68"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--json", "--offline"};
+    args.insert(args.end(), c.names.begin(), c.names.end());
+    std::ostringstream out, err;
+    ASSERT_EQ(RunZentrova(args, out, err), 0) << err.str();
+    const auto table = nlohmann::json::parse(out.str())["table"];
+    std::vector<std::string> rows;
+    for (const auto& [row, fields] : table.items()) rows.push_back(row);
+    EXPECT_EQ(rows, c.rows) << c.names[0];
+    // The drive map still names every drive.
+    EXPECT_NE(err.str().find("C: /dev/sdb1 on /media/user/USB DISK\nD: /dev/sda1\nE: /dev/sda2\n"),
+              std::string::npos);
+  }
+}
+
+TEST(ThisMachine, ANodeThatChoosesNoDriveIsTheOnlyThingSaid) {
+  testing::FakeTree tree;
+  testing::AddUsbFlashBehindHub(tree);
+  tree.File("/etc/hostname", "box\n");
+  SysrootFromTree sysroot(tree.root());
+  struct Case {
+    std::string name;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"/dev/sdz", "zentrova: /dev/sdz: No such file or directory\n"},
+      {"/etc/hostname", "zentrova: /etc/hostname: not a block device\n"},
+      {"/etc", "zentrova: /etc: no drive is mounted there\n"},
+      {"Q", "zentrova: Q: no such drive\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunZentrova({c.name}, out, err), 2) << c.name;
+    EXPECT_EQ(err.str(), c.err);
+    EXPECT_EQ(out.str(), "") << c.name;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/drive_choice.h"
 #include "platform/platform.h"
 
 namespace zentrova::platform::linux_backend {
@@ -19,6 +20,7 @@ struct DriveMapEntry {
   char letter = 0;
   std::string node;        // "/dev/sdb1"
   std::string mountPoint;  // empty when not mounted
+  std::string disk;        // the node of the volume's disk: "/dev/sdb", "/dev/nvme0n1"
 };
 
 class LinuxPlatform final : public Platform {
@@ -32,6 +34,9 @@ class LinuxPlatform final : public Platform {
 
   // Which letter is which device node and mount point, after a listing.
   std::vector<DriveMapEntry> DriveMap();
+  // What a path a user names is on this system (device_paths.h), after a
+  // listing.
+  FoundPath FindPath(const std::string& path);
   // False when vendor commands cannot be sent (no CAP_SYS_RAWIO).
   bool CanSendVendorCommands() const;
 
