@@ -23,7 +23,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                  "Inspect only these drives (default: every drive). A drive letter: E, E: or "
                  "E:\\ in any case. On Linux without --machine also a device node: a whole disk "
                  "(/dev/sdb, /dev/nvme0n1: every drive on it) or a partition (/dev/sdb1), a "
-                 "link to one (/dev/disk/by-id/...), or the mount point of a drive");
+                 "link to one (/dev/disk/by-id/...), or the mount point of a drive")
+      ->option_text("...");
 
   const ParseOutcome outcome = ParseArguments(cli, args);
   ParsedCommandLine result{.exitCode = outcome.exitCode,

@@ -251,8 +251,7 @@ int InspectThisMachine(const Options& options, Startup& startup, std::ostream& o
   system.LogicalDriveStrings();
   const DriveSelection selection = SelectOnThisComputer(options.devices, system);
   if (selection.refusal) {
-    return Fail(options, messages, *selection.refusal, kExitUsageError,
-                ShownOn(options, out, err));
+    return Fail(options, messages, *selection.refusal, kExitUsageError, ShownOn(options, out, err));
   }
   // The JSON output stays alone on standard output.
   startup.PrintDriveMap(options.json ? err : ShownOn(options, out, err));
@@ -301,8 +300,8 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
     platform::capture::RecordingPlatform recorder(inspected);
     code = InspectRecorded(options, *startup, recorder, out, err, messages);
   } else {
-    code = Inspect(options, *startup, {inspected, machine->Commands(), machine}, out, err,
-                   messages);
+    code =
+        Inspect(options, *startup, {inspected, machine->Commands(), machine}, out, err, messages);
   }
   WarnOfOpenHandles(startup->emulatedWindows(), err);
   return code;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -110,7 +111,14 @@ TEST(DeviceArgument, ANameThatChoosesNoDriveStopsTheRun) {
     const Result r = RunCli(args);
     EXPECT_EQ(r.code, 2) << c.err;
     EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, "") << c.err;
+    // With --json the error is an object of its own on standard output.
+    const bool json = std::ranges::find(c.args, "--json") != c.args.end();
+    EXPECT_EQ(r.out.empty(), !json) << c.err;
+    if (json) {
+      EXPECT_EQ("zentrova: " +
+                    nlohmann::json::parse(r.out)["messages"][0]["text"].get<std::string>() + "\n",
+                c.err);
+    }
   }
 }
 
