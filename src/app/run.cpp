@@ -1,10 +1,12 @@
 #include "app/run.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/device_json.h"
 #include "app/event_label.h"
 #include "app/event_player.h"
 #include "app/failure_notes.h"
@@ -59,15 +61,32 @@ class Session {
     const ui::Screen shown = screen_.screen();
     PrintDeviceList(shown.labels.at(ui::kListCaption).text, shown.list, out);
     if (shown.list.empty()) out << '\n' << TerminalText(shown.pane) << '\n';
-    for (std::size_t i = 0; i < shown.list.size(); ++i) {
-      screen_.UserSelects(static_cast<int>(i));
-      dialog_.SelectEntry(shown.list[i]);
-      Wait();
-      PrintReport(shown.list[i], screen_.screen().pane, out);
-    }
+    SelectEach(shown.list, [&](const std::string& entry, const std::string& pane) {
+      PrintReport(entry, pane, out);
+      PrintDeviceCapacity(state_, entry, out);
+    });
+  }
+
+  // The same reports, by the letter of their entry.
+  std::map<char, std::string> EntryReports() {
+    std::map<char, std::string> reports;
+    SelectEach(screen_.screen().list, [&](const std::string& entry, const std::string& pane) {
+      if (entry.size() >= 2) reports[entry[1]] = pane;
+    });
+    return reports;
   }
 
  private:
+  template <typename Shown>
+  void SelectEach(const std::vector<std::string>& entries, Shown shown) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      screen_.UserSelects(static_cast<int>(i));
+      dialog_.SelectEntry(entries[i]);
+      Wait();
+      shown(entries[i], screen_.screen().pane);
+    }
+  }
+
   void Wait() {
     if (!progress_) return dialog_.WaitIdle();
     const std::chrono::milliseconds poll(kProgressPollMs);
@@ -100,6 +119,26 @@ struct Machine {
   platform::sim::SimMachine* sim = nullptr;
 };
 
+// The --json output as the scan and the events left it.
+nlohmann::json OutputOf(const ui::AppState& state, const std::vector<StepView>& steps,
+                        const Machine& machine) {
+  std::optional<std::string> logFile;
+  if (state.core.switches.debug) logFile = state.core.logFile.Read();
+  nlohmann::json json = OutputJson(steps, state, state.usb.devices, machine.commands, logFile);
+  const std::vector<platform::sim::NvmeCommandRecord> none;
+  const auto& nvmeCommands = machine.sim ? machine.sim->NvmeCommands() : none;
+  if (!nvmeCommands.empty()) {
+    json["nvmeCommands"] = nlohmann::json::array();
+    for (const auto& record : nvmeCommands) {
+      json["nvmeCommands"].push_back(NvmeCommandJson(record));
+    }
+  }
+  if (auto elapsed = DriveElapsedJson(machine.commands, nvmeCommands); !elapsed.empty()) {
+    json["elapsedMs"] = std::move(elapsed);
+  }
+  return json;
+}
+
 int Inspect(const Options& options, Startup& startup, const Machine& machine, std::ostream& out,
             std::ostream& err) {
   startup.PrepareState("zentrova", err);
@@ -112,6 +151,7 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
   }
 
   std::vector<StepView> steps;
+  nlohmann::json json;
   {
     ProgressLine progress(err);
     Session session(state, machine.platform, startup.web(),
@@ -128,29 +168,20 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
       return kExitUsageError;
     }
     if (!options.json) session.PrintListAndReports(out);
+    // The output before the reports' selections, which would change it.
+    if (options.json) {
+      json = OutputOf(state, steps, machine);
+      nlohmann::json devices = DevicesJson(state, startup.Places());
+      AddDeviceReports(devices, session.EntryReports());
+      if (!devices.empty()) json["devices"] = std::move(devices);
+    }
   }
 
   PrintFailureNotes(machine.commands, err);
   if (options.trace && !WriteTrace(startup.files(), *options.trace, machine.commands)) {
     err << "zentrova: cannot write the trace file " << *options.trace << '\n';
   }
-  if (options.json) {
-    std::optional<std::string> logFile;
-    if (state.core.switches.debug) logFile = state.core.logFile.Read();
-    nlohmann::json json = OutputJson(steps, state, state.usb.devices, machine.commands, logFile);
-    const std::vector<platform::sim::NvmeCommandRecord> none;
-    const auto& nvmeCommands = machine.sim ? machine.sim->NvmeCommands() : none;
-    if (!nvmeCommands.empty()) {
-      json["nvmeCommands"] = nlohmann::json::array();
-      for (const auto& record : nvmeCommands) {
-        json["nvmeCommands"].push_back(NvmeCommandJson(record));
-      }
-    }
-    if (auto elapsed = DriveElapsedJson(machine.commands, nvmeCommands); !elapsed.empty()) {
-      json["elapsedMs"] = std::move(elapsed);
-    }
-    out << json.dump(2) << '\n';
-  }
+  if (options.json) out << json.dump(2) << '\n';
   return kExitDone;
 }
 

@@ -36,6 +36,7 @@ std::unique_ptr<ThisComputer> OpenThisComputer() { return platform::windows::Mak
 
 // The letters are the system's own: there is nothing to map.
 void PrintDriveMapOf(ThisComputer&, std::ostream&) {}
+VolumePlaces VolumePlacesOf(ThisComputer&) { return {}; }
 #else
 // This computer, through the Linux backend.
 std::unique_ptr<ThisComputer> OpenThisComputer() {
@@ -50,6 +51,14 @@ void PrintDriveMapOf(ThisComputer& system, std::ostream& out) {
     if (!entry.mountPoint.empty()) out << " on " << entry.mountPoint;
     out << '\n';
   }
+}
+
+VolumePlaces VolumePlacesOf(ThisComputer& system) {
+  VolumePlaces places;
+  for (const auto& entry : system.DriveMap()) {
+    places[entry.letter] = {entry.node, entry.diskNode, entry.mountPoint};
+  }
+  return places;
 }
 #endif
 
@@ -158,6 +167,11 @@ Startup::Startup(const SharedOptions& options, platform::Files& files)
 
 void Startup::PrintDriveMap(std::ostream& out) {
   if (system_) PrintDriveMapOf(*system_, out);
+}
+
+VolumePlaces Startup::Places() {
+  if (!system_ || sim_) return {};
+  return VolumePlacesOf(*system_);
 }
 
 platform::Platform& Startup::machine() {

@@ -182,7 +182,8 @@ std::vector<DriveMapEntry> LinuxPlatform::DriveMap() {
   for (const std::string& key : impl_->numbering.letters.KeysBySlot()) {
     const Volume* v = impl_->VolumeAt(key);
     if (!v) continue;
-    out.push_back({*impl_->LetterOf(*v), v->device.devnode, v->mount ? v->mount->mountPoint : ""});
+    out.push_back({*impl_->LetterOf(*v), v->device.devnode, v->mount ? v->mount->mountPoint : "",
+                   impl_->disks[v->disk].device.devnode});
   }
   return out;
 }

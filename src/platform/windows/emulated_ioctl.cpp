@@ -129,6 +129,13 @@ bool EmulatedWindows::Dispatch(const Object& object, std::uint32_t code,
       WriteLe32(out, disk_geometry::kBytesPerSector, g->bytesPerSector);
       return Returns(bytesReturned, disk_geometry::kSize);
     }
+    case ioctl::kDiskGetLengthInfo: {
+      const auto length = machine_.DiskLengthBytes(h);
+      if (!length) return Fail(error::kInvalidFunction);
+      if (out.size() < length_info::kSize) return Fail(error::kInsufficientBuffer);
+      WriteLe64(out, length_info::kLength, *length);
+      return Returns(bytesReturned, length_info::kSize);
+    }
     case ioctl::kDiskGetPartitionInfo: {
       const auto p = machine_.PartitionInfo(h);
       if (!p) return Fail(error::kInvalidFunction);

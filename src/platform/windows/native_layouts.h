@@ -150,6 +150,12 @@ inline constexpr std::size_t kSectorsPerTrack = 16;
 inline constexpr std::size_t kBytesPerSector = 20;
 }  // namespace disk_geometry
 
+// GET_LENGTH_INFORMATION (8 bytes): the disk's length.
+namespace length_info {
+inline constexpr std::size_t kSize = 8;
+inline constexpr std::size_t kLength = 0;
+}  // namespace length_info
+
 // PARTITION_INFORMATION (32 bytes).
 namespace partition_info {
 inline constexpr std::size_t kSize = 32;

@@ -140,6 +140,12 @@ std::optional<DiskGeometry> WindowsPlatform::DriveGeometry(Handle h) {
                       ReadLe32(*out, g::kBytesPerSector)};
 }
 
+std::optional<std::uint64_t> WindowsPlatform::DiskLengthBytes(Handle h) {
+  const auto out = Query(h, ioctl::kDiskGetLengthInfo, {}, length_info::kSize);
+  if (!out) return std::nullopt;
+  return static_cast<std::uint64_t>(Read64(*out, length_info::kLength));
+}
+
 std::optional<PartitionInformation> WindowsPlatform::PartitionInfo(Handle h) {
   const auto out = Query(h, ioctl::kDiskGetPartitionInfo, {}, partition_info::kSize);
   if (!out) return std::nullopt;
