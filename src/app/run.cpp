@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/device_json.h"
 #include "app/event_label.h"
@@ -67,12 +68,15 @@ class Session {
     });
   }
 
-  // The same reports, by the letter of their entry.
+  // The same reports, by the letter of their entry. The selections write
+  // nothing to the log file, which stays as the output's "logFile" gives it.
   std::map<char, std::string> EntryReports() {
+    const bool debug = std::exchange(state_.core.switches.debug, false);
     std::map<char, std::string> reports;
     SelectEach(screen_.screen().list, [&](const std::string& entry, const std::string& pane) {
       if (entry.size() >= 2) reports[entry[1]] = pane;
     });
+    state_.core.switches.debug = debug;
     return reports;
   }
 
