@@ -68,14 +68,18 @@ class Session {
     });
   }
 
-  // The same reports, by the letter of their entry. The selections write
-  // nothing to the log file, which stays as the output's "logFile" gives it.
+  // The same reports, by the letter of their entry, for the output's
+  // devices. The output stays as the scan and the events left it: the
+  // selections write nothing to the log file, and the texts of the table
+  // that a report tidies as it shows them are put back.
   std::map<char, std::string> EntryReports() {
     const bool debug = std::exchange(state_.core.switches.debug, false);
+    const core::DriveTable table = state_.core.table;
     std::map<char, std::string> reports;
     SelectEach(screen_.screen().list, [&](const std::string& entry, const std::string& pane) {
       if (entry.size() >= 2) reports[entry[1]] = pane;
     });
+    state_.core.table = table;
     state_.core.switches.debug = debug;
     return reports;
   }
@@ -123,26 +127,6 @@ struct Machine {
   platform::sim::SimMachine* sim = nullptr;
 };
 
-// The --json output as the scan and the events left it.
-nlohmann::json OutputOf(const ui::AppState& state, const std::vector<StepView>& steps,
-                        const Machine& machine) {
-  std::optional<std::string> logFile;
-  if (state.core.switches.debug) logFile = state.core.logFile.Read();
-  nlohmann::json json = OutputJson(steps, state, state.usb.devices, machine.commands, logFile);
-  const std::vector<platform::sim::NvmeCommandRecord> none;
-  const auto& nvmeCommands = machine.sim ? machine.sim->NvmeCommands() : none;
-  if (!nvmeCommands.empty()) {
-    json["nvmeCommands"] = nlohmann::json::array();
-    for (const auto& record : nvmeCommands) {
-      json["nvmeCommands"].push_back(NvmeCommandJson(record));
-    }
-  }
-  if (auto elapsed = DriveElapsedJson(machine.commands, nvmeCommands); !elapsed.empty()) {
-    json["elapsedMs"] = std::move(elapsed);
-  }
-  return json;
-}
-
 int Inspect(const Options& options, Startup& startup, const Machine& machine, std::ostream& out,
             std::ostream& err) {
   startup.PrepareState("zentrova", err);
@@ -155,7 +139,7 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
   }
 
   std::vector<StepView> steps;
-  nlohmann::json json;
+  std::map<char, std::string> reports;
   {
     ProgressLine progress(err);
     Session session(state, machine.platform, startup.web(),
@@ -172,20 +156,33 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
       return kExitUsageError;
     }
     if (!options.json) session.PrintListAndReports(out);
-    // The output before the reports' selections, which would change it.
-    if (options.json) {
-      json = OutputOf(state, steps, machine);
-      nlohmann::json devices = DevicesJson(state, startup.Places());
-      AddDeviceReports(devices, session.EntryReports());
-      if (!devices.empty()) json["devices"] = std::move(devices);
-    }
+    if (options.json) reports = session.EntryReports();
   }
 
   PrintFailureNotes(machine.commands, err);
   if (options.trace && !WriteTrace(startup.files(), *options.trace, machine.commands)) {
     err << "zentrova: cannot write the trace file " << *options.trace << '\n';
   }
-  if (options.json) out << json.dump(2) << '\n';
+  if (options.json) {
+    std::optional<std::string> logFile;
+    if (state.core.switches.debug) logFile = state.core.logFile.Read();
+    nlohmann::json json = OutputJson(steps, state, state.usb.devices, machine.commands, logFile);
+    const std::vector<platform::sim::NvmeCommandRecord> none;
+    const auto& nvmeCommands = machine.sim ? machine.sim->NvmeCommands() : none;
+    if (!nvmeCommands.empty()) {
+      json["nvmeCommands"] = nlohmann::json::array();
+      for (const auto& record : nvmeCommands) {
+        json["nvmeCommands"].push_back(NvmeCommandJson(record));
+      }
+    }
+    if (auto elapsed = DriveElapsedJson(machine.commands, nvmeCommands); !elapsed.empty()) {
+      json["elapsedMs"] = std::move(elapsed);
+    }
+    nlohmann::json devices = DevicesJson(state, startup.Places());
+    AddDeviceReports(devices, reports);
+    if (!devices.empty()) json["devices"] = std::move(devices);
+    out << json.dump(2) << '\n';
+  }
   return kExitDone;
 }
 
