@@ -104,7 +104,10 @@ DeviceIdentity IdentityOf(const ui::AppState& state, std::size_t index) {
 
 json UsbJson(const ui::AppState& state, const core::Row& row) {
   if (row[core::VidText].empty() || row[core::VidText] == "0000") return nullptr;
-  const auto record = UsbRecordOf(row, state.usb.devices);
+  const auto index = UsbRecordOf(row, state.usb.devices);
+  const auto record =
+      index ? ParseUsbRecord(state.usb.devices[*index], row[core::SerialNumber]) : std::nullopt;
+  const std::vector<std::string>& paths = state.usb.devicePaths;
   const auto text = [](const std::optional<std::string>& t) {
     return t ? OptionalText(*t) : json(nullptr);
   };
@@ -118,6 +121,7 @@ json UsbJson(const ui::AppState& state, const core::Row& row) {
   j["usbVersion"] = record ? json(record->usbVersion) : json(nullptr);
   j["maxPowerMilliamps"] =
       record && record->maxPowerMilliamps ? json(*record->maxPowerMilliamps) : json(nullptr);
+  j["path"] = index && *index < paths.size() ? json(paths[*index]) : json(nullptr);
   j["hubInstanceId"] = OptionalText(row[core::ControllerInstanceId]);
   return j;
 }

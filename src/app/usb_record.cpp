@@ -69,13 +69,14 @@ std::optional<UsbRecord> ParseUsbRecord(const std::string& record, const std::st
   return r;
 }
 
-std::optional<UsbRecord> UsbRecordOf(const core::Row& row,
-                                     const std::vector<std::string>& records) {
+std::optional<std::size_t> UsbRecordOf(const core::Row& row,
+                                       const std::vector<std::string>& records) {
   const std::string& serial = row[core::SerialNumber];
   const std::string upperSerial = platform::ToAsciiUpper(serial);
   const std::string pid = platform::ToAsciiUpper(row[core::PidText]);
-  std::optional<UsbRecord> found;
-  for (const std::string& record : records) {
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::string& record = records[i];
     const std::string folded = platform::ToAsciiUpper(record);
     const std::size_t bySerial = serial.empty() ? std::string::npos : folded.find(upperSerial);
     const std::size_t byPid = folded.find(pid);
@@ -87,7 +88,7 @@ std::optional<UsbRecord> UsbRecordOf(const core::Row& row,
     const bool sameIds = row[core::VidText].empty() ||
                          (parsed->vendorId == platform::ToAsciiUpper(row[core::VidText]) &&
                           parsed->productId == pid);
-    if (sameIds) found = std::move(parsed);
+    if (sameIds) found = i;
   }
   return found;
 }

@@ -29,9 +29,10 @@ struct UsbRecord {
 // power part).
 std::optional<UsbRecord> ParseUsbRecord(const std::string& record, const std::string& knownSerial);
 
-// The last record that belongs to the row, whose IDs are the row's (when
-// the row has them): one that holds the row's serial number or PID after
-// its first character, compared without case.
-std::optional<UsbRecord> UsbRecordOf(const core::Row& row, const std::vector<std::string>& records);
+// The index of the last record that belongs to the row, whose IDs are the
+// row's (when the row has them): one that holds the row's serial number or
+// PID after its first character, compared without case.
+std::optional<std::size_t> UsbRecordOf(const core::Row& row,
+                                       const std::vector<std::string>& records);
 
 }  // namespace zentrova::app

@@ -130,7 +130,10 @@ TEST(DevicesJson, EveryDriveLetterInUseByNameInLetterOrder) {
 
 TEST(DevicesJson, AUsbStickWithItsControllerFlashAndReport) {
   testing::ScratchDir scratch;
-  const json e = DeviceOf(JsonOf(scratch, kDemo), "E");
+  const json out = JsonOf(scratch, kDemo);
+  // F is on port 1 of the hub on the root hub's port 3.
+  EXPECT_EQ(DeviceOf(out, "F")["usb"]["path"], "0-3.1");
+  const json e = DeviceOf(out, "E");
   EXPECT_EQ(e["usb"], json({{"vendorId", "13FE"},
                             {"productId", "3600"},
                             {"serial", "0701275CC1A3A618"},
@@ -139,6 +142,7 @@ TEST(DevicesJson, AUsbStickWithItsControllerFlashAndReport) {
                             {"revision", "0100"},
                             {"usbVersion", "0200"},
                             {"maxPowerMilliamps", 200},
+                            {"path", "0-1"},
                             {"hubInstanceId", "USB\\ROOT_HUB20\\4&2A3B4C5D&0"}}));
   EXPECT_EQ(e["controller"], json({{"vendor", "Phison"},
                                    {"model", "PS2251-03"},
