@@ -5,7 +5,6 @@
 #include "app/device_capacity.h"
 #include "app/device_parts_json.h"
 #include "app/text_output.h"
-#include "core/text.h"
 #include "nvme/nvme_inspection.h"
 #include "platform/device_type.h"
 #include "platform/storage_descriptor.h"
