@@ -59,8 +59,11 @@ std::optional<UsbRecord> ParseUsbRecord(const std::string& record, const std::st
   if (parts.size() < kNumbers) return std::nullopt;
   const auto power = PowerIndex(parts);
   if (!power) return std::nullopt;
-  UsbRecord r{platform::ToAsciiUpper(parts[0]), platform::ToAsciiUpper(parts[1]),
-              platform::ToAsciiUpper(parts[2]), platform::ToAsciiUpper(parts[3])};
+  UsbRecord r;
+  r.usbVersion = platform::ToAsciiUpper(parts[0]);
+  r.vendorId = platform::ToAsciiUpper(parts[1]);
+  r.productId = platform::ToAsciiUpper(parts[2]);
+  r.revision = platform::ToAsciiUpper(parts[3]);
   TakeStrings(r,
               std::vector<std::string>(parts.begin() + kNumbers,
                                        parts.begin() + static_cast<std::ptrdiff_t>(*power)),
