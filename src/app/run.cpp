@@ -1,11 +1,14 @@
 #include "app/run.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "app/device_json.h"
 #include "app/drive_selection.h"
 #include "app/event_label.h"
 #include "app/event_player.h"
@@ -68,15 +71,39 @@ class Session {
     for (const std::string& entry : shown.list) entries.push_back(WithDiskNode(entry, nodes));
     PrintDeviceList(shown.labels.at(ui::kListCaption).text, entries, out);
     if (shown.list.empty()) out << '\n' << TerminalText(shown.pane) << '\n';
-    for (std::size_t i = 0; i < shown.list.size(); ++i) {
-      screen_.UserSelects(static_cast<int>(i));
-      dialog_.SelectEntry(shown.list[i]);
-      Wait();
-      PrintReport(entries[i], screen_.screen().pane, out);
-    }
+    SelectEach(shown.list, [&](const std::string& entry, const std::string& pane) {
+      PrintReport(WithDiskNode(entry, nodes), pane, out);
+      PrintDeviceCapacity(state_, entry, out);
+    });
+  }
+
+  // The same reports, by the letter of their entry, for the output's
+  // devices. The output stays as the scan and the events left it: the
+  // selections write nothing to the log file, and the texts of the table
+  // that a report tidies as it shows them are put back.
+  std::map<char, std::string> EntryReports() {
+    const bool debug = std::exchange(state_.core.switches.debug, false);
+    const core::DriveTable table = state_.core.table;
+    std::map<char, std::string> reports;
+    SelectEach(screen_.screen().list, [&](const std::string& entry, const std::string& pane) {
+      if (entry.size() >= 2) reports[entry[1]] = pane;
+    });
+    state_.core.table = table;
+    state_.core.switches.debug = debug;
+    return reports;
   }
 
  private:
+  template <typename Shown>
+  void SelectEach(const std::vector<std::string>& entries, Shown shown) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      screen_.UserSelects(static_cast<int>(i));
+      dialog_.SelectEntry(entries[i]);
+      Wait();
+      shown(entries[i], screen_.screen().pane);
+    }
+  }
+
   void Wait() {
     if (!progress_) return dialog_.WaitIdle();
     const std::chrono::milliseconds poll(kProgressPollMs);
@@ -142,6 +169,7 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
   }
 
   std::vector<StepView> steps;
+  std::map<char, std::string> reports;
   {
     ProgressLine progress(err);
     Session session(state, machine.platform, startup.web(),
@@ -160,6 +188,7 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
       session.PrintListAndReports(out,
                                   startup.system() ? DiskNodesOf(*startup.system()) : DiskNodes{});
     }
+    if (options.json) reports = session.EntryReports();
   }
 
   for (const std::string& note : FailureNotes(machine.commands)) messages.Note(note);
@@ -184,6 +213,9 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
     if (auto elapsed = DriveElapsedJson(machine.commands, nvmeCommands); !elapsed.empty()) {
       json["elapsedMs"] = std::move(elapsed);
     }
+    nlohmann::json devices = DevicesJson(state, startup.Places());
+    AddDeviceReports(devices, reports);
+    if (!devices.empty()) json["devices"] = std::move(devices);
     AddFormatAndMessages(json, messages);
     out << json.dump(2) << '\n';
   }

@@ -38,6 +38,7 @@ std::unique_ptr<ThisComputer> OpenThisComputer() { return platform::windows::Mak
 
 // The letters are the system's own: there is nothing to map.
 void PrintDriveMapOf(ThisComputer&, std::ostream&) {}
+VolumePlaces VolumePlacesOf(ThisComputer&) { return {}; }
 #else
 // This computer, through the Linux backend.
 std::unique_ptr<ThisComputer> OpenThisComputer() {
@@ -52,6 +53,14 @@ void PrintDriveMapOf(ThisComputer& system, std::ostream& out) {
     if (!entry.mountPoint.empty()) out << " on " << entry.mountPoint;
     out << '\n';
   }
+}
+
+VolumePlaces VolumePlacesOf(ThisComputer& system) {
+  VolumePlaces places;
+  for (const auto& entry : system.DriveMap()) {
+    places[entry.letter] = {entry.node, entry.disk, entry.mountPoint};
+  }
+  return places;
 }
 #endif
 
@@ -177,6 +186,11 @@ Startup::Startup(const SharedOptions& options, platform::Files& files)
 
 void Startup::PrintDriveMap(std::ostream& out) {
   if (system_) PrintDriveMapOf(*system_, out);
+}
+
+VolumePlaces Startup::Places() {
+  if (!system_ || sim_) return {};
+  return VolumePlacesOf(*system_);
 }
 
 platform::Platform& Startup::machine() {

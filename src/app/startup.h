@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/device_json.h"
 #include "app/watched_web.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -121,6 +122,9 @@ class Startup {
   // After a listing of this computer's drives: which letter is which
   // device, one line each.
   void PrintDriveMap(std::ostream& out);
+  // Where this computer's letters sit (nodes, mount points); nothing for a
+  // simulated machine.
+  VolumePlaces Places();
 
  private:
   SharedOptions options_;

@@ -1,5 +1,6 @@
 #include "app/text_output.h"
 
+#include "app/device_capacity.h"
 #include "core/text.h"
 #include "service/gbk_decode.h"
 
@@ -24,6 +25,11 @@ void PrintDeviceList(const std::string& caption, const std::vector<std::string>&
 void PrintReport(const std::string& entry, const std::string& pane, std::ostream& out) {
   out << "\n==== " << TerminalText(entry) << " ====\n" << TerminalText(pane);
   if (!pane.ends_with('\n')) out << '\n';
+}
+
+void PrintDeviceCapacity(const ui::AppState& state, const std::string& entry, std::ostream& out) {
+  if (entry.size() < 2) return;
+  if (const auto line = CapacityLine(state, entry[1])) out << *line << '\n';
 }
 
 }  // namespace zentrova::app

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/app_state.h"
+
 namespace zentrova::app {
 
 // The disk node shown beside each entry of a letter ("/dev/sdb"), on a
@@ -22,6 +24,9 @@ void PrintDeviceList(const std::string& caption, const std::vector<std::string>&
                      std::ostream& out);
 // One entry's report under a heading naming the entry.
 void PrintReport(const std::string& entry, const std::string& pane, std::ostream& out);
+// After an entry's report: the line with its device's capacity in bytes
+// (device_capacity.h), when the scan learned it.
+void PrintDeviceCapacity(const ui::AppState& state, const std::string& entry, std::ostream& out);
 
 // A text for the terminal: GBK decoded, "\r\n" turned into "\n".
 std::string TerminalText(const std::string& text);

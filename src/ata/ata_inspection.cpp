@@ -1,6 +1,7 @@
 #include "ata/ata_inspection.h"
 
 #include "ata/ata_command.h"
+#include "ata/identify_capacity.h"
 #include "ata/identify_data.h"
 #include "ata/ssd_health.h"
 #include "ata/task_files.h"
@@ -71,6 +72,7 @@ bool RecordIdentify(core::CoreState& state, AtaState& ata, platform::SystemInfo&
   row[core::SataGeneration] = SataGenerationText(ata.sataDigit);
   row[core::AtaFeatures] = ata.featuresText;
   ata.rotationText = WordText(identify, id::kRotationRate);
+  state.table.currentDevice().identifyBytes = IdentifyCapacityBytes(identify);
 
   ReadDiskIdentity(row, identify);
   if (ata.rotationText != kSolidStateRotation) {

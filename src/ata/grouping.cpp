@@ -41,7 +41,9 @@ void ReadVolumeSizes(core::DriveTable& table, platform::Storage& storage) {
     const std::size_t index = core::DriveTable::IndexOf(letter);
     core::Row& row = table.row(index);
     if (!HasVolumeSize(table, index)) continue;
-    const double mb = GetVolumeTotalMb(storage, row[core::DriveLetter] + ":");
+    const auto bytes = storage.VolumeTotalBytes(row[core::DriveLetter] + ":");
+    table.device(index).volumeBytes = bytes;
+    const double mb = bytes ? static_cast<double>(*bytes) / kBytesPerMb : 0.0;
     row[core::VolumeSizeMb] = core::Format("%.0f", mb);
     row[core::CapacityMb] = row[core::VolumeSizeMb];
   }

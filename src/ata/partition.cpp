@@ -30,6 +30,7 @@ void PartitionSteps(core::CoreState& state, platform::Storage& storage,
     state.commandLog.Write(state.logFile);
   }
   core::Row& row = state.table.current();
+  state.table.currentDevice().partitionOffsetBytes = partition->startingOffset;
   if (auto alignment = AlignmentText(*geometry, *partition))
     row[core::PartitionOffset] = *alignment;
   row[core::FileSystem] = storage.FileSystemName(std::string(1, letter) + ":\\").value_or("");
@@ -44,13 +45,16 @@ void PartitionSteps(core::CoreState& state, platform::Storage& storage,
   }
 }
 
-void CapacityStep(core::Row& row, platform::Storage& storage, std::uint32_t physicalDrive) {
+void CapacityStep(core::DriveTable& table, platform::Storage& storage,
+                  std::uint32_t physicalDrive) {
   const platform::Handle disk =
       storage.Open(core::Format("\\\\.\\PHYSICALDRIVE%u", physicalDrive), platform::Access::kNone);
   if (disk == platform::kInvalidHandle) return;
   if (const auto geometry = storage.DriveGeometry(disk)) {
-    row[core::CapacityMb] = core::Format("%lld", static_cast<long long>(CapacityMb(*geometry)));
+    table.current()[core::CapacityMb] =
+        core::Format("%lld", static_cast<long long>(CapacityMb(*geometry)));
   }
+  table.currentDevice().lengthBytes = storage.DiskLengthBytes(disk);
   storage.Close(disk);
 }
 
@@ -78,7 +82,7 @@ std::int64_t CapacityMb(const platform::DiskGeometry& g) {
 void InspectPartition(core::CoreState& state, platform::Storage& storage,
                       platform::Handle volumeHandle, char letter, std::uint32_t physicalDrive) {
   PartitionSteps(state, storage, volumeHandle, letter);
-  CapacityStep(state.table.current(), storage, physicalDrive);
+  CapacityStep(state.table, storage, physicalDrive);
 }
 
 }  // namespace zentrova::ata

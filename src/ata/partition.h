@@ -5,7 +5,8 @@
 //   40 "<start in KB> KB" when the start is a whole multiple of 4 KB at
 //      sector 8 or later, "0 KB" at sector 0, else nothing;
 //   41 the file system name; 42 "OK" for a bootable partition, else "no";
-//   18 the capacity in MB from the physical drive's geometry.
+//   18 the capacity in MB from the physical drive's geometry;
+// and beside the row the disk's length as the system answers it.
 
 #include <cstdint>
 #include <optional>

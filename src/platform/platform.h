@@ -118,6 +118,9 @@ class Storage {
   virtual std::optional<std::uint32_t> DeviceCharacteristics(Handle) { return {}; }
   virtual std::optional<DiskGeometry> DriveGeometry(Handle) { return {}; }
   virtual std::optional<PartitionInformation> PartitionInfo(Handle) { return {}; }
+  // The whole disk's length in bytes, on a physical drive's handle
+  // ("\\.\PHYSICALDRIVE1"): what the system counts the disk to hold.
+  virtual std::optional<std::uint64_t> DiskLengthBytes(Handle) { return {}; }
 
   // The two pass-through requests. `block` is the request exactly as the
   // core filled it (80-byte SCSI block, 40-byte ATA block; layouts in

@@ -15,6 +15,10 @@ namespace zentrova::usb {
 struct UsbState {
   // One "#"-joined record per device per walk; nothing is ever removed.
   std::vector<std::string> devices;
+  // Where each record's device was, by the same index: the host
+  // controller's number, "-", and the ports from the root hub down joined
+  // by "." ("0-3.1": port 1 of the hub on the root hub's port 3).
+  std::vector<std::string> devicePaths;
   // 0 while every host controller walked so far succeeded; after the first
   // failure no host controller is walked again.
   std::uint32_t walkResult = 0;

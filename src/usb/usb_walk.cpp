@@ -32,11 +32,12 @@ class Walker {
   Walker(UsbState& state, platform::Platform& platform, const core::Diagnostics& diagnostics)
       : state_(state), platform_(platform), diagnostics_(diagnostics) {}
 
-  std::uint32_t WalkHostController(Handle controller);
+  // `number`: the host controller's, the first part of each device's path.
+  std::uint32_t WalkHostController(Handle controller, int number);
 
  private:
-  void WalkHub(Handle hub, std::uint8_t ports, int depth);
-  void WalkChildHub(Handle hub, std::uint32_t port, int depth);
+  void WalkHub(Handle hub, std::uint8_t ports, int depth, const std::string& path);
+  void WalkChildHub(Handle hub, std::uint32_t port, int depth, const std::string& path);
   std::string DeviceRecord(Handle hub, std::uint32_t port, const DeviceDescriptor& device);
   std::string StringTokenOf(Handle hub, std::uint32_t port, std::uint8_t index,
                             std::uint16_t& language);
@@ -47,7 +48,7 @@ class Walker {
   const core::Diagnostics& diagnostics_;
 };
 
-std::uint32_t Walker::WalkHostController(Handle controller) {
+std::uint32_t Walker::WalkHostController(Handle controller, int number) {
   if (!platform_.HcdDriverKeyName(controller)) {
     diagnostics_.Write("USB walk: the host controller's driver key name request failed");
     return kErrorRequestFailed;
@@ -64,18 +65,19 @@ std::uint32_t Walker::WalkHostController(Handle controller) {
     diagnostics_.Write("USB walk: the root hub's node information request failed");
     return kErrorRequestFailed;
   }
-  WalkHub(rootHub, *ports, 0);
+  WalkHub(rootHub, *ports, 0, std::to_string(number) + "-");
   platform_.Close(rootHub);
   return 0;
 }
 
-void Walker::WalkHub(Handle hub, std::uint8_t ports, int depth) {
+void Walker::WalkHub(Handle hub, std::uint8_t ports, int depth, const std::string& path) {
   for (std::uint32_t port = 1; port <= ports; ++port) {
     const auto connection = platform_.NodeConnection(hub, port);
     if (!connection || connection->connectionStatus != kDeviceConnected) continue;
+    const std::string portPath = path + (depth == 0 ? "" : ".") + std::to_string(port);
     if (connection->deviceIsHub) {
       if (depth < kMaxHubDepth) {
-        WalkChildHub(hub, port, depth + 1);
+        WalkChildHub(hub, port, depth + 1, portPath);
       } else {
         diagnostics_.Write(core::Format(
             "USB walk: a hub deeper than %d hubs below the root hub is not walked", kMaxHubDepth));
@@ -83,16 +85,17 @@ void Walker::WalkHub(Handle hub, std::uint8_t ports, int depth) {
     } else {
       state_.devices.push_back(
           DeviceRecord(hub, port, ParseDeviceDescriptor(connection->deviceDescriptor)));
+      state_.devicePaths.push_back(portPath);
     }
   }
 }
 
-void Walker::WalkChildHub(Handle hub, std::uint32_t port, int depth) {
+void Walker::WalkChildHub(Handle hub, std::uint32_t port, int depth, const std::string& path) {
   const auto name = platform_.NodeConnectionName(hub, port);
   if (!name) return;
   const Handle child = platform_.Open(HubPath(*name), platform::Access::kWrite);
   if (child == kInvalidHandle) return;
-  if (const auto ports = platform_.HubPortCount(child)) WalkHub(child, *ports, depth);
+  if (const auto ports = platform_.HubPortCount(child)) WalkHub(child, *ports, depth, path);
   platform_.Close(child);
 }
 
@@ -142,7 +145,7 @@ std::vector<std::string> WalkUsbDevices(UsbState& state, platform::Platform& pla
     const Handle controller =
         platform.Open(core::Format("\\\\.\\HCD%d", n), platform::Access::kWrite);
     if (controller == kInvalidHandle) continue;
-    if (state.walkResult == 0) state.walkResult = walker.WalkHostController(controller);
+    if (state.walkResult == 0) state.walkResult = walker.WalkHostController(controller, n);
     platform.Close(controller);
   }
   return state.devices;

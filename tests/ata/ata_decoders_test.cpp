@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ata/identify_capacity.h"
 #include "ata/identify_data.h"
 #include "ata/partition.h"
 #include "ata/smart_data.h"
@@ -39,6 +40,42 @@ TEST(IdentifyData, FeaturesInTheirOrderAndTheSataGeneration) {
     EXPECT_EQ(SataGenerationText(SataDigit(s)), text) << word76;
   }
   EXPECT_EQ(FeaturesText(std::vector<std::uint8_t>{}), "");
+}
+
+// The sector count of 48-bit commands counts only when the disk supports
+// them, and the logical sector's size only when word 106 is valid and says
+// it is long.
+TEST(IdentifyData, CapacityFromTheSectorCountsAndTheLogicalSectorSize) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::size_t, std::uint16_t>> words;
+    std::optional<std::uint64_t> bytes;
+  };
+  const Case cases[] = {
+      {"no sector counted", {}, std::nullopt},
+      {"28-bit count", {{60, 0x3000}, {61, 0x0001}}, 0x13000ULL * 512},
+      {"48-bit count without 48-bit support",
+       {{60, 0xFFFF}, {61, 0x0FFF}, {100, 0x6DB0}, {101, 0x7470}},
+       0x0FFFFFFFULL * 512},
+      {"48-bit count",
+       {{60, 0xFFFF}, {61, 0x0FFF}, {83, 1 << 10}, {100, 0x6DB0}, {101, 0x7470}},
+       1953525168ULL * 512},
+      {"48-bit support, no 48-bit count", {{60, 0x1000}, {83, 1 << 10}}, 0x1000ULL * 512},
+      {"4096-byte logical sectors",
+       {{83, 1 << 10}, {100, 0x0100}, {106, 0x5000}, {117, 0x0800}},
+       0x100ULL * 4096},
+      {"word 106 not valid",
+       {{83, 1 << 10}, {100, 0x0100}, {106, 0x9000}, {117, 0x0800}},
+       0x100ULL * 512},
+      {"the 48-bit count's high words",
+       {{83, 1 << 10}, {100, 0x0001}, {102, 0x0001}, {103, 0x0000}},
+       ((1ULL << 32) + 1) * 512},
+  };
+  for (const Case& c : cases) {
+    Sector s{};
+    for (const auto& [word, value] : c.words) SetWord(s, word, value);
+    EXPECT_EQ(IdentifyCapacityBytes(s), c.bytes) << c.what;
+  }
 }
 
 TEST(IdentifyData, WordTextIsHighByteFirst) {

@@ -32,7 +32,8 @@ constexpr const char* kEveryKey = R"({
       "partition": { "startingOffset": 1048576, "partitionType": 12, "recognized": 1 },
       "device": "flash" },
     { "root": "C:\\" } ],
-  "physicalDrives": { "0x1": { "geometry": { "cylinders": 1 } }, "2": null },
+  "physicalDrives": { "0x1": { "geometry": { "cylinders": 1 }, "lengthBytes": "0x1DD200000" },
+                      "2": null },
   "interfaces": [
     { "class": "cdrom", "path": "\\\\?\\ide#cdrom", "deviceNumber": { "deviceType": 2 },
       "instanceId": "IDE\\CDROM\\1", "properties": { "class": "CDROM", "removalPolicy": 3 },
@@ -127,6 +128,8 @@ TEST(MachineCodec, TheModelKeepsWhatTheFileSays) {
             "\xFF"
             "1");
   EXPECT_FALSE(s.drives[0].descriptor->product);
+  EXPECT_EQ(s.physicalDrives.at(1).lengthBytes, 0x1DD200000u);
+  EXPECT_FALSE(s.physicalDrives.at(2).lengthBytes);
   const HostController& hc = s.usb.hostControllers[0];
   EXPECT_EQ(hc.driverKeyName, DefaultDriverKeyName(0));
   EXPECT_FALSE(s.usb.hostControllers[1].driverKeyName);

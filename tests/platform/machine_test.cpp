@@ -66,12 +66,18 @@ TEST(Drives, ServeEveryKeyOnTheirHandles) {
 }
 
 TEST(Drives, PhysicalDrivesOpenWhenListed) {
-  auto m = MachineFromText(
-      R"({ "physicalDrives": { "1": { "geometry": { "cylinders": 973 } }, "2": {} } })");
-  EXPECT_EQ(m->DriveGeometry(m->Open("\\\\.\\PHYSICALDRIVE1", Access::kNone))->cylinders, 973);
+  auto m = MachineFromText(R"({ "physicalDrives": {
+      "1": { "geometry": { "cylinders": 973 }, "lengthBytes": 8004304896 }, "2": {} },
+    "drives": [ { "root": "E:\\" } ] })");
+  const Handle one = m->Open("\\\\.\\PHYSICALDRIVE1", Access::kNone);
+  EXPECT_EQ(m->DriveGeometry(one)->cylinders, 973);
+  EXPECT_EQ(m->DiskLengthBytes(one), 8004304896u);
+  // The length is the physical drive's: a volume handle has none.
+  EXPECT_FALSE(m->DiskLengthBytes(m->Open("\\\\.\\E:", Access::kQuery)));
   const Handle two = m->Open("\\\\.\\PhysicalDrive2", Access::kNone);
   ASSERT_NE(two, kInvalidHandle);
   EXPECT_FALSE(m->DriveGeometry(two));
+  EXPECT_FALSE(m->DiskLengthBytes(two));
   EXPECT_EQ(m->Open("\\\\.\\PHYSICALDRIVE0", Access::kNone), kInvalidHandle);
 }
 

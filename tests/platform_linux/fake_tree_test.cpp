@@ -48,10 +48,13 @@ TEST_F(FakeMachine, EveryVolumeGetsALetterInDeviceListOrder) {
   const auto map = p.DriveMap();
   ASSERT_EQ(map.size(), 5u);
   EXPECT_EQ(map[0].node, "/dev/sdb1");
+  EXPECT_EQ(map[0].disk, "/dev/sdb");
   EXPECT_EQ(map[0].mountPoint, "/media/user/USB DISK");
   EXPECT_EQ(map[1].node, "/dev/sdc");  // the empty card reader is listed
+  EXPECT_EQ(map[1].disk, "/dev/sdc");
   EXPECT_EQ(map[2].node, "/dev/sda1");
   EXPECT_EQ(map[3].node, "/dev/sda2");
+  EXPECT_EQ(map[3].disk, "/dev/sda");
   EXPECT_EQ(map[4].node, "/dev/sr0");
   EXPECT_EQ(map[2].mountPoint, "");
 }
@@ -189,6 +192,9 @@ TEST_F(FakeMachine, SataSsdOnAhci) {
   ASSERT_NE(physical, kInvalidHandle);
   EXPECT_EQ(p.DriveGeometry(physical)->cylinders, 488397168LL * 512 / (255 * 63 * 512));
   EXPECT_FALSE(p.PartitionInfo(physical));
+  // The disk's own length, as lsblk --bytes gives it; a volume has none.
+  EXPECT_EQ(p.DiskLengthBytes(physical), 488397168ULL * 512);
+  EXPECT_FALSE(p.DiskLengthBytes(h));
 
   const auto disks = p.PresentInterfaces(InterfaceClass::kDisk);
   const auto id = p.InterfaceInstanceId(disks[2]);

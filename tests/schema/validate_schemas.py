@@ -34,6 +34,29 @@ BAD_MACHINES = [
 ]
 
 
+# Changes to a device of the --json output that the schema must refuse:
+# each would let a faulty program pass the schema's check of "devices".
+BAD_DEVICES = [
+    ('unknown device key', lambda d: d.update(driveSize=1)),
+    ('device without report', lambda d: d.pop('report')),
+    ('unknown kind', lambda d: d.update(kind='floppy')),
+    ('negative capacity', lambda d: d.update(capacityBytes=-1)),
+    ('capacity as text', lambda d: d.update(capacityBytes='8 GB')),
+    ('letter list empty', lambda d: d.update(letters=[])),
+    ('unknown volume key', lambda d: d['volumes'][0].update(sizeBytes=1)),
+    ('unknown USB key', lambda d: d.update(usb=dict(d['usb'] or {}, speed='high'))),
+    ('USB without product ID', lambda d: d['usb'].pop('productId')),
+]
+
+
+def check_devices(document, what, failures):
+    """The devices follow the table: one per row in use, in letter order."""
+    rows = [row[0] for _, row in sorted(document['table'].items(), key=lambda kv: int(kv[0]))]
+    letters = [d['letter'] for d in document.get('devices', [])]
+    if letters != rows:
+        failures.append(f'{what}: devices {letters} for the rows {rows}')
+
+
 def validator(path):
     with open(path, encoding='utf-8') as f:
         schema = json.load(f)
@@ -60,6 +83,7 @@ def main():
     machine = validator(os.path.join(source, 'docs/machine.schema.json'))
     output = validator(os.path.join(source, 'docs/output.schema.json'))
     failures = []
+    sample = None  # an output with a USB drive, for the refused devices
     files = machine_files(source)
     if not files:
         failures.append('no machine files found')
@@ -74,7 +98,11 @@ def main():
             if run.returncode != 0:
                 failures.append(f'{name}: zentrova exited {run.returncode}: {run.stderr[:300]}')
                 continue
-            check(output, json.loads(run.stdout), f'{name} --json', failures)
+            document = json.loads(run.stdout)
+            check(output, document, f'{name} --json', failures)
+            check_devices(document, f'{name} --json', failures)
+            if sample is None and any(d['usb'] for d in document.get('devices', [])):
+                sample = document
             with open(capture, encoding='utf-8') as f:
                 check(machine, json.load(f), f'{name} --capture', failures)
         # A run that ends in an error still prints its JSON object.
@@ -90,6 +118,14 @@ def main():
     for what, document in BAD_MACHINES:
         if not list(machine.iter_errors(document)):
             failures.append(f'the machine schema accepts a bad file: {what}')
+    if sample is None:
+        failures.append('no --json output with a USB drive to change')
+    for what, change in BAD_DEVICES if sample else []:
+        document = json.loads(json.dumps(sample))
+        device = next(d for d in document['devices'] if d['usb'])
+        change(device)
+        if not list(output.iter_errors(document)):
+            failures.append(f'the output schema accepts a bad device: {what}')
     for line in failures:
         print(line)
     print(f'{len(files)} machine files checked, {len(failures)} faults')

@@ -33,6 +33,9 @@ class ForwardingPlatform : public platform::Platform {
   std::optional<platform::PartitionInformation> PartitionInfo(Handle h) override {
     return inner_.PartitionInfo(h);
   }
+  std::optional<std::uint64_t> DiskLengthBytes(Handle h) override {
+    return inner_.DiskLengthBytes(h);
+  }
   platform::PassThroughResult ScsiPassThrough(Handle h, Bytes block, Bytes buffer) override {
     return inner_.ScsiPassThrough(h, block, buffer);
   }

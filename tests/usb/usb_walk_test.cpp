@@ -73,6 +73,9 @@ TEST(UsbWalk, HubsBehindHubsAreWalkedInPortOrder) {
   EXPECT_THAT(walk.Run(), ElementsAre("0200#0001#0001#0100#100#mA", "0200#0002#0002#0100#100#mA",
                                       "0200#0003#0003#0100#100#mA", "0200#0004#0004#0100#100#mA",
                                       "0200#0005#0005#0100#100#mA", "0200#0006#abcd#0100#100#mA"));
+  // Where each was: the host controller, then the ports from the root hub.
+  EXPECT_THAT(walk.state.devicePaths,
+              ElementsAre("0-1", "0-2.1", "0-2.3.1", "0-2.4", "0-4", "3-1"));
 }
 
 // A chain of hubs deeper than USB allows, with one device beside each hub:

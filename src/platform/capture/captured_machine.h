@@ -36,6 +36,12 @@ struct CapturedDrive {
   std::optional<PartitionInformation> partition;
 };
 
+// A physical drive that opened, and what its queries answered.
+struct CapturedPhysicalDrive {
+  std::optional<DiskGeometry> geometry;
+  std::optional<std::uint64_t> lengthBytes;
+};
+
 struct CapturedInterface {
   InterfaceClass interfaceClass = InterfaceClass::kDisk;
   std::string path;
@@ -124,7 +130,7 @@ struct CapturedSystem {
 struct CapturedMachine {
   std::map<char, CapturedDrive> drives;  // by letter; listed drives only are written
   std::vector<char> listed;              // letters of the drive listings, in order
-  std::map<std::uint32_t, std::optional<DiskGeometry>> physicalDrives;
+  std::map<std::uint32_t, CapturedPhysicalDrive> physicalDrives;
   std::vector<CapturedInterface> interfaces;          // in listing order
   std::map<std::string, CapturedInstance> instances;  // by folded instance ID
   std::map<std::string, std::string> parents;         // folded instance ID -> parent

@@ -172,7 +172,9 @@ sim::Machine MachineOf(const CapturedMachine& captured) {
   for (const char letter : captured.listed) {
     s.drives.push_back(DriveOf(letter, captured.drives.at(letter), SentTo(letter, captured)));
   }
-  for (const auto& [n, geometry] : captured.physicalDrives) s.physicalDrives[n] = {geometry};
+  for (const auto& [n, physical] : captured.physicalDrives) {
+    s.physicalDrives[n] = {physical.geometry, physical.lengthBytes};
+  }
   for (const CapturedInterface& i : captured.interfaces) {
     s.interfaces.push_back(InterfaceOf(captured, i));
   }

@@ -186,7 +186,15 @@ std::optional<DiskGeometry> RecordingPlatform::DriveGeometry(Handle h) {
   auto answer = inner_.DriveGeometry(h);
   if (CapturedDrive* d = DriveOf(h)) KeepFirst(d->geometry, answer);
   if (const PhysicalHandle* p = TargetAs<PhysicalHandle>(h)) {
-    KeepFirst(captured_.physicalDrives[p->number], answer);
+    KeepFirst(captured_.physicalDrives[p->number].geometry, answer);
+  }
+  return answer;
+}
+
+std::optional<std::uint64_t> RecordingPlatform::DiskLengthBytes(Handle h) {
+  auto answer = inner_.DiskLengthBytes(h);
+  if (const PhysicalHandle* p = TargetAs<PhysicalHandle>(h)) {
+    KeepFirst(captured_.physicalDrives[p->number].lengthBytes, answer);
   }
   return answer;
 }

@@ -31,6 +31,7 @@ class RecordingPlatform final : public Platform {
   std::optional<std::uint32_t> DeviceCharacteristics(Handle h) override;
   std::optional<DiskGeometry> DriveGeometry(Handle h) override;
   std::optional<PartitionInformation> PartitionInfo(Handle h) override;
+  std::optional<std::uint64_t> DiskLengthBytes(Handle h) override;
   PassThroughResult ScsiPassThrough(Handle h, std::span<std::uint8_t> block,
                                     std::span<std::uint8_t> buffer) override;
   PassThroughResult AtaPassThrough(Handle h, std::span<std::uint8_t> block,

@@ -123,6 +123,16 @@ std::optional<DiskGeometry> LinuxPlatform::DriveGeometry(Handle h) {
   return ConventionalGeometry(d->sizeBytes, d->logicalBlockSize, d->removable, Optical(*d));
 }
 
+// The size sysfs gives the whole disk (its `size` in 512-byte units), as
+// lsblk --bytes shows it.
+std::optional<std::uint64_t> LinuxPlatform::DiskLengthBytes(Handle h) {
+  const HandleTarget* t = impl_->Target(h);
+  if (!t || t->kind != HandleTarget::Kind::kDisk) return std::nullopt;
+  const Disk* d = impl_->DiskOf(h);
+  if (!d || d->sizeBytes == 0) return std::nullopt;
+  return d->sizeBytes;
+}
+
 std::optional<PartitionInformation> LinuxPlatform::PartitionInfo(Handle h) {
   const HandleTarget* t = impl_->Target(h);
   if (!t || t->kind != HandleTarget::Kind::kVolume) return std::nullopt;

@@ -204,9 +204,12 @@ std::map<std::uint32_t, PhysicalDrive> MachineReader::ReadPhysicalDrives(
       reader_.Fail(at, "physical drive " + std::to_string(n) + " is listed twice");
     PhysicalDrive drive;
     if (!x.is_null()) {
-      reader_.Object(x, at, {"geometry"});
+      reader_.Object(x, at, {"geometry", "lengthBytes"});
       if (const Json* g = JsonReader::Member(x, "geometry")) {
         drive.geometry = ReadGeometry(*g, PathKey(at, "geometry"));
+      }
+      if (const Json* n = JsonReader::Member(x, "lengthBytes")) {
+        drive.lengthBytes = reader_.Number(*n, PathKey(at, "lengthBytes"));
       }
     }
     drives[n] = drive;
@@ -219,6 +222,7 @@ Json WritePhysicalDrives(const std::map<std::uint32_t, PhysicalDrive>& drives) {
   for (const auto& [n, drive] : drives) {
     Json d = Json::object();
     if (drive.geometry) d["geometry"] = WriteGeometry(*drive.geometry);
+    if (drive.lengthBytes) d["lengthBytes"] = *drive.lengthBytes;
     out[std::to_string(n)] = std::move(d);
   }
   return out;

@@ -96,6 +96,7 @@ struct Drive {
 
 struct PhysicalDrive {
   std::optional<DiskGeometry> geometry;
+  std::optional<std::uint64_t> lengthBytes;  // the disk's length
   bool operator==(const PhysicalDrive&) const = default;
 };
 

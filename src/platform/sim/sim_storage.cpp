@@ -71,6 +71,14 @@ std::optional<DiskGeometry> SimMachine::DriveGeometry(Handle h) {
   return d ? d->geometry : std::nullopt;
 }
 
+std::optional<std::uint64_t> SimMachine::DiskLengthBytes(Handle h) {
+  std::lock_guard lock(impl_->mutex);
+  const OpenHandle* open = impl_->Find(h);
+  if (!open || open->kind != OpenHandle::Kind::kPhysical) return std::nullopt;
+  const auto it = impl_->machine.physicalDrives.find(open->number);
+  return it == impl_->machine.physicalDrives.end() ? std::nullopt : it->second.lengthBytes;
+}
+
 std::optional<PartitionInformation> SimMachine::PartitionInfo(Handle h) {
   std::lock_guard lock(impl_->mutex);
   const Drive* d = impl_->DriveOf(h);

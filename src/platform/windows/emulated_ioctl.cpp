@@ -28,6 +28,15 @@ void WriteLe64(std::span<std::uint8_t> b, std::size_t at, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// A DISK_GEOMETRY at `at`.
+void WriteGeometry(std::span<std::uint8_t> out, std::size_t at, const DiskGeometry& g) {
+  WriteLe64(out, at + disk_geometry::kCylinders, static_cast<std::uint64_t>(g.cylinders));
+  WriteLe32(out, at + disk_geometry::kMediaType, g.mediaType);
+  WriteLe32(out, at + disk_geometry::kTracksPerCylinder, g.tracksPerCylinder);
+  WriteLe32(out, at + disk_geometry::kSectorsPerTrack, g.sectorsPerTrack);
+  WriteLe32(out, at + disk_geometry::kBytesPerSector, g.bytesPerSector);
+}
+
 bool Returns(std::uint32_t* bytesReturned, std::size_t n) {
   if (bytesReturned) *bytesReturned = static_cast<std::uint32_t>(n);
   return true;
@@ -122,13 +131,11 @@ bool EmulatedWindows::Dispatch(const Object& object, std::uint32_t code,
       const auto g = machine_.DriveGeometry(h);
       if (!g) return Fail(error::kInvalidFunction);
       if (out.size() < disk_geometry::kSize) return Fail(error::kInsufficientBuffer);
-      WriteLe64(out, disk_geometry::kCylinders, static_cast<std::uint64_t>(g->cylinders));
-      WriteLe32(out, disk_geometry::kMediaType, g->mediaType);
-      WriteLe32(out, disk_geometry::kTracksPerCylinder, g->tracksPerCylinder);
-      WriteLe32(out, disk_geometry::kSectorsPerTrack, g->sectorsPerTrack);
-      WriteLe32(out, disk_geometry::kBytesPerSector, g->bytesPerSector);
+      WriteGeometry(out, 0, *g);
       return Returns(bytesReturned, disk_geometry::kSize);
     }
+    case ioctl::kDiskGetDriveGeometryEx:
+      return GeometryEx(h, out, bytesReturned);
     case ioctl::kDiskGetPartitionInfo: {
       const auto p = machine_.PartitionInfo(h);
       if (!p) return Fail(error::kInvalidFunction);
@@ -166,6 +173,18 @@ bool EmulatedWindows::Unknown(std::uint32_t code, std::span<const std::uint8_t> 
 
 // The native request becomes the machine's 32-bit block, and what the
 // device left in the block goes back into the native request.
+bool EmulatedWindows::GeometryEx(Handle h, std::span<std::uint8_t> out,
+                                 std::uint32_t* bytesReturned) {
+  namespace gx = disk_geometry_ex;
+  const auto size = machine_.DiskLengthBytes(h);
+  if (!size) return Fail(error::kInvalidFunction);
+  if (out.size() < gx::kDataOffset) return Fail(error::kInsufficientBuffer);
+  std::fill_n(out.begin(), gx::kDataOffset, 0);
+  if (const auto g = machine_.DriveGeometry(h)) WriteGeometry(out, gx::kGeometry, *g);
+  WriteLe64(out, gx::kDiskSize, *size);
+  return Returns(bytesReturned, gx::kDataOffset);
+}
+
 bool EmulatedWindows::PassThrough(Handle h, std::uint32_t code, std::span<const std::uint8_t> in,
                                   std::span<std::uint8_t> out, std::uint32_t* bytesReturned) {
   const bool scsi = code == ioctl::kScsiPassThroughDirect;

@@ -178,6 +178,9 @@ class EmulatedWindows final : public Win32Api {
   bool Unknown(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
   bool PassThrough(Handle inner, std::uint32_t code, std::span<const std::uint8_t> in,
                    std::span<std::uint8_t> out, std::uint32_t* bytesReturned);
+  // The extended geometry: the geometry (zeros when the machine has none)
+  // and the disk's size; no partition or detection data.
+  bool GeometryEx(Handle inner, std::span<std::uint8_t> out, std::uint32_t* bytesReturned);
   bool UsbRequest(const Object& object, std::uint32_t code, std::span<const std::uint8_t> in,
                   std::span<std::uint8_t> out, std::uint32_t* bytesReturned);
   WinHandle Add(Object object);

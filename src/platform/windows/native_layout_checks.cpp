@@ -138,6 +138,10 @@ static_assert(offsetof(DISK_GEOMETRY, TracksPerCylinder) == dg::kTracksPerCylind
 static_assert(offsetof(DISK_GEOMETRY, SectorsPerTrack) == dg::kSectorsPerTrack);
 static_assert(offsetof(DISK_GEOMETRY, BytesPerSector) == dg::kBytesPerSector);
 
+static_assert(offsetof(DISK_GEOMETRY_EX, Geometry) == disk_geometry_ex::kGeometry);
+static_assert(offsetof(DISK_GEOMETRY_EX, DiskSize) == disk_geometry_ex::kDiskSize);
+static_assert(offsetof(DISK_GEOMETRY_EX, Data) == disk_geometry_ex::kDataOffset);
+
 namespace pi = partition_info;
 static_assert(sizeof(PARTITION_INFORMATION) == pi::kSize);
 static_assert(offsetof(PARTITION_INFORMATION, StartingOffset) == pi::kStartingOffset);
@@ -213,6 +217,7 @@ static_assert(IOCTL_STORAGE_QUERY_PROPERTY == ioctl::kStorageQueryProperty);
 static_assert(IOCTL_STORAGE_GET_DEVICE_NUMBER == ioctl::kStorageGetDeviceNumber);
 static_assert(IOCTL_DISK_GET_DRIVE_GEOMETRY == ioctl::kDiskGetDriveGeometry);
 static_assert(IOCTL_DISK_GET_PARTITION_INFO == ioctl::kDiskGetPartitionInfo);
+static_assert(IOCTL_DISK_GET_DRIVE_GEOMETRY_EX == ioctl::kDiskGetDriveGeometryEx);
 static_assert(IOCTL_GET_HCD_DRIVERKEY_NAME == ioctl::kGetHcdDriverKeyName);
 static_assert(IOCTL_USB_GET_ROOT_HUB_NAME == ioctl::kUsbGetRootHubName);
 static_assert(IOCTL_USB_GET_NODE_INFORMATION == ioctl::kUsbGetNodeInformation);

@@ -150,6 +150,18 @@ inline constexpr std::size_t kSectorsPerTrack = 16;
 inline constexpr std::size_t kBytesPerSector = 20;
 }  // namespace disk_geometry
 
+// DISK_GEOMETRY_EX: the DISK_GEOMETRY, the disk's size, then partition
+// and detection data the backend does not read. The request works on a
+// handle opened with access 0 (the disk length request needs read
+// access); the answer is asked for in a buffer of kRoom bytes and holds at
+// least kDataOffset.
+namespace disk_geometry_ex {
+inline constexpr std::size_t kGeometry = 0;
+inline constexpr std::size_t kDiskSize = 24;
+inline constexpr std::size_t kDataOffset = 32;
+inline constexpr std::size_t kRoom = 256;
+}  // namespace disk_geometry_ex
+
 // PARTITION_INFORMATION (32 bytes).
 namespace partition_info {
 inline constexpr std::size_t kSize = 32;

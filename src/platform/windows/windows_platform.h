@@ -38,6 +38,7 @@ class WindowsPlatform final : public Platform {
   std::optional<std::uint32_t> DeviceCharacteristics(Handle) override;
   std::optional<DiskGeometry> DriveGeometry(Handle) override;
   std::optional<PartitionInformation> PartitionInfo(Handle) override;
+  std::optional<std::uint64_t> DiskLengthBytes(Handle) override;
   PassThroughResult ScsiPassThrough(Handle, std::span<std::uint8_t> block,
                                     std::span<std::uint8_t> buffer) override;
   PassThroughResult AtaPassThrough(Handle, std::span<std::uint8_t> block,

@@ -140,6 +140,16 @@ std::optional<DiskGeometry> WindowsPlatform::DriveGeometry(Handle h) {
                       ReadLe32(*out, g::kBytesPerSector)};
 }
 
+std::optional<std::uint64_t> WindowsPlatform::DiskLengthBytes(Handle h) {
+  std::vector<std::uint8_t> out(disk_geometry_ex::kRoom, 0);
+  std::uint32_t returned = 0;
+  if (!api_.DeviceIoControl(ToWin(h), ioctl::kDiskGetDriveGeometryEx, {}, out, &returned) ||
+      returned < disk_geometry_ex::kDataOffset) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(Read64(out, disk_geometry_ex::kDiskSize));
+}
+
 std::optional<PartitionInformation> WindowsPlatform::PartitionInfo(Handle h) {
   const auto out = Query(h, ioctl::kDiskGetPartitionInfo, {}, partition_info::kSize);
   if (!out) return std::nullopt;
