@@ -247,13 +247,16 @@ TEST(ServerTest, StartKeepsTheDataAndThePasswordToItself) {
   std::filesystem::resize_file(options.dataDir / "observations.db", 0);
   EXPECT_NE(startError(options).find("observations.db is an empty file"), std::string::npos);
 
+  // A mistyped setting, and one that libpq quotes because it cannot parse it.
   options.dataDir = dir.path() / "other";
   for (const std::string url :
        {"postgresq://zentrova:hunter2@db.example/obs", "host=db password=hunter2 user=z",
-        "mysql://db.example/obs?user=z&Password=hunter2"}) {
+        "mysql://db.example/obs?user=z&Password=hunter2", "postgresql://z:hunter2@[::1/obs"}) {
     options.database = url;
     const std::string error = startError(options);
-    EXPECT_NE(error.find("--database takes"), std::string::npos) << error;
+    EXPECT_NE(error.find(url.starts_with("postgresql") ? "in URI" : "--database takes"),
+              std::string::npos)
+        << error;
     EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
     EXPECT_NE(error.find("****"), std::string::npos) << error;
   }

@@ -6,6 +6,7 @@
 
 #include "service/stores/postgres_store.h"
 #include "service/stores/sqlite_store.h"
+#include "service/stores/without_password.h"
 
 namespace zentrova::service_server {
 
@@ -19,7 +20,6 @@ constexpr auto kHealthWait = std::chrono::seconds(1);
 // At most this much of a store's reason goes into the answer of /healthz.
 constexpr std::size_t kHealthReasonLength = 200;
 constexpr std::string_view kSqlitePrefix = "sqlite:";
-constexpr std::string_view kPasswordShown = "****";
 
 std::int64_t Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -91,40 +91,13 @@ std::string ShortReason(const std::string& why) {
 
 }  // namespace
 
-std::string WithoutPassword(std::string_view url) {
-  std::string shown(url);
-  // user:password@ in the authority of a URL.
-  if (const std::size_t scheme = shown.find("://"); scheme != std::string::npos) {
-    const std::size_t start = scheme + 3;
-    const std::size_t end = std::min(shown.find_first_of("/?#", start), shown.size());
-    const std::size_t at = shown.rfind('@', end);
-    const std::size_t colon = shown.find(':', start);
-    if (at != std::string::npos && at >= start && colon < at) {
-      shown.replace(colon + 1, at - colon - 1, kPasswordShown);
-    }
-  }
-  // password=... in a query string or in key=value settings, any case.
-  std::string lower = shown;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  constexpr std::string_view kKey = "password=";
-  for (std::size_t at = lower.find(kKey); at != std::string::npos;
-       at = lower.find(kKey, at + kKey.size())) {
-    const std::size_t value = at + kKey.size();
-    const std::size_t end = std::min(shown.find_first_of("& ", value), shown.size());
-    shown.replace(value, end - value, kPasswordShown);
-    lower.replace(value, end - value, kPasswordShown);
-  }
-  return shown;
-}
-
 std::optional<std::string> SqlitePath(const ServerOptions& options) {
   const std::string& url = options.database;
   if (IsPostgres(url)) return std::nullopt;
   if (url.starts_with(kSqlitePrefix)) return url.substr(kSqlitePrefix.size());
   if (!url.empty()) {
     throw std::runtime_error("--database takes postgresql://... or sqlite:PATH (got " +
-                             WithoutPassword(url) + ")");
+                             service::WithoutPassword(url) + ")");
   }
   return (options.dataDir / "observations.db").string();
 }
@@ -209,8 +182,9 @@ void Server::PurgeLoop() {
     lock.unlock();
     try {
       store_->Purge(Now() - static_cast<std::int64_t>(options_.retentionDays) * kSecondsPerDay);
-    } catch (const service::StoreUnavailable&) {
+    } catch (const service::StoreUnavailable& e) {
       // Tried again at the next round.
+      WriteLog(TimeText() + " retention purge failed: store: " + service::LogText(e.what()) + "\n");
     }
     lock.lock();
     stopped_.wait_for(lock, kPurgeInterval, [this] { return stopping_; });
@@ -277,7 +251,10 @@ void Server::Log(const httplib::Request& request, int status, std::size_t bytes,
                      std::to_string(bytes) + " " +
                      std::to_string(static_cast<long long>(seconds * 1e6)) + "us";
   if (!failure.empty()) line += " store: " + service::LogText(failure);
-  line += "\n";
+  WriteLog(line + "\n");
+}
+
+void Server::WriteLog(const std::string& line) {
   std::lock_guard lock(logMutex_);
   accessLog_ << line << std::flush;
 }

@@ -50,10 +50,6 @@ std::unique_ptr<service::ObservationStore> OpenStore(const ServerOptions& option
 // std::runtime_error for a setting that names neither.
 std::optional<std::string> SqlitePath(const ServerOptions& options);
 
-// A database setting as it may be shown: the password of a URL's user and
-// any password=... replaced by "****".
-std::string WithoutPassword(std::string_view url);
-
 class Server {
  public:
   // Opens the data directory (created if needed, mode 0700), its secret and
@@ -80,6 +76,7 @@ class Server {
   std::string Health(httplib::Response& response);
   void Log(const httplib::Request& request, int status, std::size_t bytes, double seconds,
            const std::string& failure);
+  void WriteLog(const std::string& line);
   void PurgeLoop();
 
   ServerOptions options_;

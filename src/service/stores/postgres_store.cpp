@@ -3,6 +3,7 @@
 #include <pqxx/pqxx>
 
 #include "service/stores/schema.h"
+#include "service/stores/without_password.h"
 
 namespace zentrova::service {
 
@@ -106,7 +107,7 @@ pqxx::connection& PostgresStore::Connection() {
       connection->prepare(statement.name, statement.sql);
     connection_ = std::move(connection);
   } catch (const std::exception& e) {
-    throw StoreUnavailable(e.what());
+    throw StoreUnavailable(WithoutPassword(e.what()));
   }
   return *connection_;
 }
@@ -131,7 +132,7 @@ auto PostgresStore::RunLocked(Work work) {
     throw;
   } catch (const std::exception& e) {
     if (connection_ && !connection_->is_open()) connection_.reset();
-    throw StoreUnavailable(e.what());
+    throw StoreUnavailable(WithoutPassword(e.what()));
   }
 }
 
