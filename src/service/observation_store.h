@@ -6,6 +6,7 @@
 // A serial number never reaches a store: the caller gives its keyed hash.
 // Client addresses are not part of an observation.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -67,15 +68,15 @@ class ObservationStore {
   // Flash IDs seen with vid/pid (any revision), most devices first.
   virtual std::vector<FlashIdCount> FlashIds(const std::string& vid, const std::string& pid) = 0;
 
-  // The latest flash query of one device (by serial hash), for the
-  // capacity check of the report page.
-  virtual std::optional<Observation> LatestFlash(const std::string& vid, const std::string& pid,
-                                                 const std::string& serialHash) = 0;
-
   virtual std::int64_t ObservationCount() = 0;
 
   // Removes what was last seen before `cutoff`; returns the observations removed.
   virtual std::int64_t Purge(std::int64_t cutoff) = 0;
+
+  // Why the store cannot take observations now, or nothing when it can:
+  // the last write failed, a cheap read fails, or the store did not answer
+  // within `wait` (a call in progress hangs).
+  virtual std::optional<std::string> Problem(std::chrono::milliseconds wait) = 0;
 };
 
 // At most this many controllers or flash IDs are listed.

@@ -21,12 +21,12 @@ int HexValue(char c) {
   return -1;
 }
 
-// The values of `keys`, in this order, as "key=value" joined by "&": each
-// value runs to the first "&" + next key + "=" after it, the last one to the
-// end of the text. Nothing when a key is missing or out of order.
-std::optional<std::vector<std::string>> ReadKeys(std::string_view text,
-                                                 std::span<const std::string_view> keys) {
-  std::vector<std::string> values;
+// Where the values of `keys` stand, in this order, as "key=value" joined by
+// "&": each value runs to the first "&" + next key + "=" after it, the last
+// one to the end of the text. Nothing when a key is missing or out of order.
+std::optional<std::vector<ValuePlace>> FindKeys(std::string_view text,
+                                                std::span<const std::string_view> keys) {
+  std::vector<ValuePlace> places;
   std::string head = std::string(keys[0]) + "=";
   if (!text.starts_with(head)) return std::nullopt;
   std::size_t start = head.size();
@@ -39,8 +39,20 @@ std::optional<std::vector<std::string>> ReadKeys(std::string_view text,
       if (end == std::string_view::npos) return std::nullopt;
       next = end + separator.size();
     }
-    values.emplace_back(text.substr(start, end - start));
+    places.push_back({start, end});
     start = next;
+  }
+  return places;
+}
+
+// The values themselves.
+std::optional<std::vector<std::string>> ReadKeys(std::string_view text,
+                                                 std::span<const std::string_view> keys) {
+  const auto places = FindKeys(text, keys);
+  if (!places) return std::nullopt;
+  std::vector<std::string> values;
+  for (const ValuePlace& place : *places) {
+    values.emplace_back(text.substr(place.begin, place.end - place.begin));
   }
   return values;
 }
@@ -54,6 +66,8 @@ constexpr std::array<std::string_view, 2> kVersionKeys = {"CKV", "Ver"};
 constexpr std::array<std::string_view, 7> kReportPageKeys = {"V",  "P",  "DV", "SN",
                                                              "PM", "MP", "VR"};
 
+constexpr std::size_t kSerialIndex = 3;  // SN is the fourth key of every form that has one
+constexpr std::string_view kSsdPrefix = "VID=SSSS&PID=DDDD&FW=";
 constexpr std::size_t kSsdQueryKeyCount = 6;
 constexpr std::size_t kFlashKeyCount = 15;  // without the ZDFX mark
 
@@ -173,7 +187,7 @@ Parsed<ServiceQuery> ParseServiceQuery(std::string_view encodedQuery) {
     query.programVersion = (*values)[1];
     return {query, {}};
   }
-  if (text.starts_with("VID=SSSS&PID=DDDD&FW=")) return ReadSsd(text);
+  if (text.starts_with(kSsdPrefix)) return ReadSsd(text);
   if (text.starts_with("VID=")) return ReadDevice(text);
   return Refused("the query is none of the service's requests");
 }
@@ -187,6 +201,20 @@ Parsed<ReportPageQuery> ParseReportPageQuery(std::string_view encodedQuery) {
   if (!ValuesFit(*values)) return {std::nullopt, "a value of the query is too long"};
   const auto& v = *values;
   return {ReportPageQuery{v[0], v[1], v[2], v[3], v[4], v[5], v[6]}, {}};
+}
+
+std::optional<ValuePlace> SerialPlace(std::string_view decodedQuery) {
+  // The keys up to the one after SN decide where the serial stands, so the
+  // shortest form of each request finds it in the longer ones too.
+  const std::span<const std::string_view> forms[] = {
+      decodedQuery.starts_with(kSsdPrefix)
+          ? std::span<const std::string_view>(kSsdOrder).first(kSsdQueryKeyCount)
+          : std::span<const std::string_view>(kIdentityKeys),
+      std::span<const std::string_view>(kReportPageKeys)};
+  for (const auto keys : forms) {
+    if (auto places = FindKeys(decodedQuery, keys)) return (*places)[kSerialIndex];
+  }
+  return std::nullopt;
 }
 
 }  // namespace zentrova::service

@@ -49,8 +49,9 @@ struct Parsed {
 };
 
 // Percent-decoding of a request target: "%XX" with two hex digits becomes
-// the byte; a "%" that is not followed by two hex digits stays as it is
-// (the client never encodes a "%" of its own). "+" is not a blank here.
+// the byte (the client sends a "%" of a value as "%25"); a "%" that is not
+// followed by two hex digits stays as it is, as older clients sent it. "+"
+// is not a blank here.
 std::string DecodeTarget(std::string_view text);
 
 // The query part of a service request (after "?", still encoded).
@@ -58,5 +59,16 @@ Parsed<ServiceQuery> ParseServiceQuery(std::string_view encodedQuery);
 
 // The query part of the report page (after "?", still encoded).
 Parsed<ReportPageQuery> ParseReportPageQuery(std::string_view encodedQuery);
+
+// Where a value stands in a decoded query: [begin, end).
+struct ValuePlace {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// Where the serial number stands in a decoded query of any request or of
+// the report page that carries one, read as the parsers read it; nothing
+// when the query is none of these.
+std::optional<ValuePlace> SerialPlace(std::string_view decodedQuery);
 
 }  // namespace zentrova::service

@@ -4,7 +4,6 @@
 
 #include "core/text.h"
 #include "service/answers.h"
-#include "service/capacity_check.h"
 #include "service/flash_facts.h"
 #include "service/html.h"
 
@@ -68,31 +67,6 @@ std::string FlashSection(const Knowledge& knowledge, const ReportPageData& data)
   return html + "</table>";
 }
 
-std::string CapacitySection(const Knowledge& knowledge, const ReportPageData& data) {
-  std::string html = "<h2>Capacity check</h2>";
-  if (!data.latestFlash) {
-    return html + "<p class=\"check\">" +
-           EscapeHtml(
-               "Capacity check: no check is possible: this device's flash has not been "
-               "reported") +
-           "</p>";
-  }
-  const Observation& o = *data.latestFlash;
-  const FlashFacts facts = DecodeFlashFacts(knowledge.conventions, o.flashId);
-  const CapacityCheck check = CheckCapacity(facts, o.flashCount1, o.flashCount2, o.capacity);
-  const char* css = check.verdict == CapacityVerdict::kLikelyFake   ? "check fake"
-                    : check.verdict == CapacityVerdict::kConsistent ? "check ok"
-                                                                    : "check";
-  html += std::string("<p class=\"") + css + "\">" + EscapeHtml(check.line) + "</p>";
-  std::string sources;
-  for (const std::string& rule : facts.rulesUsed) {
-    sources += "<li>" + EscapeHtml(knowledge.conventions.sources.at(rule)) + "</li>";
-  }
-  if (!sources.empty())
-    html += "<p>Flash ID " + DeviceText(o.flashId) + " read by:</p><ul>" + sources + "</ul>";
-  return html;
-}
-
 std::string ToolSection(const Knowledge& knowledge, const ReportPageData& data,
                         std::string_view origin) {
   std::string html = "<h2>Tools</h2><ul>";
@@ -143,7 +117,6 @@ std::string RenderReportPage(const Knowledge& knowledge, const ReportPageData& d
   body += IdentitySection(data.query);
   body += ControllerSection(data);
   body += FlashSection(knowledge, data);
-  body += CapacitySection(knowledge, data);
   body += ToolSection(knowledge, data, origin);
   return Page("Zentrova device report", body);
 }

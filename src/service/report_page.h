@@ -1,11 +1,10 @@
 #pragma once
 // The browser report page of one device, /ByReport.php?V=..&P=..&DV=..
-// &SN=..&PM=..&MP=..&VR=..: its identity, the controllers and flash IDs
-// observed for its VID/PID with counts and a bar chart of the controller
-// shares (SVG drawn here), the capacity check and the tool links. Every
-// value is escaped.
+// &SN=..&PM=..&MP=..&VR=..: its identity as the query gives it, the
+// controllers and flash IDs observed for its VID/PID with counts and a bar
+// chart of the controller shares (SVG drawn here), and the tool links.
+// Nothing stored of one device is shown. Every value is escaped.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +19,7 @@ struct ReportPageData {
   ReportPageQuery query;
   std::vector<ControllerCount> controllers;
   std::vector<FlashIdCount> flashIds;
-  std::optional<Observation> latestFlash;  // of this device, by serial hash
-  bool observationsKept = false;           // false in the in-process service
+  bool observationsKept = false;  // false in the in-process service
 };
 
 std::string RenderReportPage(const Knowledge& knowledge, const ReportPageData& data,

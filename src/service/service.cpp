@@ -1,5 +1,6 @@
 #include "service/service.h"
 
+#include <cctype>
 #include <optional>
 
 #include "service/answers.h"
@@ -36,8 +37,12 @@ Response BadRequest(const std::string& why) {
   return {400, "text/plain", "Bad request: " + why + "\n", RequestKind::kBadRequest};
 }
 
-Response Unavailable(const std::string& why) {
-  return {503, "text/plain", "Service unavailable: " + why + "\n", RequestKind::kUnavailable};
+// `failure` is the store's own reason, for the log only.
+Response Unavailable(const std::string& why, std::string failure) {
+  Response response{503, "text/plain", "Service unavailable: " + why + "\n",
+                    RequestKind::kUnavailable};
+  response.failure = std::move(failure);
+  return response;
 }
 
 RequestKind KindOf(QueryKind kind) {
@@ -68,6 +73,28 @@ Observation ObservationOf(const ServiceQuery& q, std::int64_t now, std::string s
   o.programVersion = q.programVersion;
   o.serialHash = std::move(serialHash);
   return o;
+}
+
+// The path of an absolute-form target ("http://host/en/" -> "/en/").
+std::string_view OriginForm(std::string_view path) {
+  const std::size_t scheme = path.find("://");
+  if (scheme == std::string_view::npos ||
+      path.substr(0, scheme).find('/') != std::string_view::npos)
+    return path;
+  const std::size_t slash = path.find('/', scheme + 3);
+  return slash == std::string_view::npos ? std::string_view("/") : path.substr(slash);
+}
+
+// Whether a decoded query names a serial number anywhere ("SN=", any case).
+bool HoldsSerialKey(std::string_view decoded) {
+  for (std::size_t at = decoded.find('='); at != std::string_view::npos;
+       at = decoded.find('=', at + 1)) {
+    if (at >= 2 && std::toupper(static_cast<unsigned char>(decoded[at - 2])) == 'S' &&
+        std::toupper(static_cast<unsigned char>(decoded[at - 1])) == 'N') {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Path and query of a target ("/en/?a" -> "/en/", "a").
@@ -135,7 +162,7 @@ Response Service::Answer(std::string_view encodedQuery, std::string_view origin)
   } catch (const StoreUnavailable& e) {
     // Whatever was stored before the failure is kept; the client is told
     // nothing was acknowledged.
-    Response failed = Unavailable("the observation store cannot be reached");
+    Response failed = Unavailable("the observation store cannot be reached", e.what());
     failed.stored = response.stored;
     return failed;
   }
@@ -148,41 +175,48 @@ Response Service::ReportPage(std::string_view encodedQuery, std::string_view ori
   try {
     ReportPageData data;
     data.query = *parsed.value;
+    // Only what everyone reported for the VID/PID: nothing is looked up by
+    // the serial number, so the page cannot tell whether a serial was ever
+    // reported, nor show that device's own reports.
     if (store_) {
       data.controllers = store_->Controllers(data.query.vid, data.query.pid, {});
       data.flashIds = store_->FlashIds(data.query.vid, data.query.pid);
-      if (hasher_ && !data.query.serial.empty()) {
-        data.latestFlash =
-            store_->LatestFlash(data.query.vid, data.query.pid, hasher_->Hash(data.query.serial));
-      }
     }
     data.observationsKept = store_ != nullptr;
     return {200, "text/html; charset=utf-8", RenderReportPage(knowledge_, data, origin),
             RequestKind::kReportPage};
-  } catch (const StoreUnavailable&) {
-    return Unavailable("the observation store cannot be reached");
+  } catch (const StoreUnavailable& e) {
+    return Unavailable("the observation store cannot be reached", e.what());
   }
 }
 
+std::string LogText(std::string_view text) { return Printable(text); }
+
 std::string Service::LoggedTarget(std::string_view target) const {
   const auto [path, query] = Split(target);
-  if (path != kAnswerPath && path != kReportPagePath) return Printable(target.substr(0, 256));
-  std::optional<std::string> serial;
-  if (path == kAnswerPath) {
-    if (auto parsed = ParseServiceQuery(query).value) serial = parsed->serial;
-  } else if (auto parsed = ParseReportPageQuery(query).value) {
-    serial = parsed->serial;
-  }
-  if (!serial)
-    return std::string(path) + "?<unreadable query of " + std::to_string(query.size()) + " bytes>";
+  if (target.find('?') == std::string_view::npos) return Printable(target.substr(0, 256));
   const std::string decoded = DecodeTarget(query);
-  const std::string key = "SN=" + *serial;
-  const std::size_t at = decoded.find(key);
-  if (at == std::string::npos) return Printable(std::string(path) + "?" + decoded);
-  const std::string hashed =
-      "SN=h:" + (hasher_ ? hasher_->Hash(*serial).substr(0, kLoggedHashLength) : std::string("-"));
-  return Printable(std::string(path) + "?" + decoded.substr(0, at) + hashed +
-                   decoded.substr(at + key.size()));
+  if (const std::optional<ValuePlace> place = SerialPlace(decoded)) {
+    const std::string serial = decoded.substr(place->begin, place->end - place->begin);
+    const std::string hashed =
+        "h:" + (hasher_ ? hasher_->Hash(serial).substr(0, kLoggedHashLength) : std::string("-"));
+    return Printable(std::string(path) + "?" + decoded.substr(0, place->begin) + hashed +
+                     decoded.substr(place->end));
+  }
+  // A query that may hold a serial but cannot be read as a request is not
+  // shown, whatever its path; nor is any unreadable query of a request path.
+  const std::string_view ownPath = OriginForm(path);
+  const bool unreadable = HoldsSerialKey(decoded) ||
+                          (ownPath == kAnswerPath && !ParseServiceQuery(query).value) ||
+                          (ownPath == kReportPagePath && !ParseReportPageQuery(query).value);
+  if (unreadable) {
+    return Printable(std::string(path)) + "?<unreadable query of " + std::to_string(query.size()) +
+           " bytes>";
+  }
+  if (ownPath == kAnswerPath || ownPath == kReportPagePath) {
+    return Printable(std::string(path) + "?" + decoded);
+  }
+  return Printable(target.substr(0, 256));
 }
 
 }  // namespace zentrova::service

@@ -48,9 +48,14 @@ struct Response {
   std::string body;
   RequestKind kind = RequestKind::kPage;
   bool stored = false;  // an observation was stored for this request
+  std::string failure;  // why the store failed, for the log (never sent)
 };
 
 using Clock = std::function<std::int64_t()>;  // seconds since the epoch
+
+// A text as a log line shows it: control bytes, '\' and bytes above 0x7E as
+// \xNN, so that a line stays one line.
+std::string LogText(std::string_view text);
 
 class Service {
  public:
@@ -63,8 +68,10 @@ class Service {
   // percent-encoded); `origin` is "http://" + the host it was sent to.
   Response Handle(std::string_view target, std::string_view origin) const;
 
-  // The target as the access log shows it: the serial number replaced by
-  // a prefix of its keyed hash; a query that cannot be read is not shown.
+  // The target as the access log shows it: the serial number's own field
+  // replaced by a prefix of its keyed hash, whatever the path and the form
+  // of the target (absolute-form included); a query of a request path that
+  // cannot be read, and any other query that names SN=, is not shown.
   std::string LoggedTarget(std::string_view target) const;
 
  private:

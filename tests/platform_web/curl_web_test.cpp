@@ -16,8 +16,11 @@ using testing::HttpTestServer;
 using namespace std::chrono_literals;
 
 TEST(RequestLine, EncodesOnlyWhatCannotStandInARequestLine) {
-  EXPECT_EQ(EncodeForRequestLine("http://www.a.localhost:80/en/?VID=0951&SN=a+b=c%41~!$'()*,;:@/?"),
-            "http://www.a.localhost:80/en/?VID=0951&SN=a+b=c%41~!$'()*,;:@/?");
+  EXPECT_EQ(EncodeForRequestLine("http://www.a.localhost:80/en/?VID=0951&SN=a+b=c~!$'()*,;:@/&"),
+            "http://www.a.localhost:80/en/?VID=0951&SN=a+b=c~!$'()*,;:@/&");
+  // In a value, '?', '%', '[' and ']' are encoded; before the query they stay.
+  EXPECT_EQ(EncodeForRequestLine("http://[::1]:80/en/?SN=a?b%41[c]&PM=100%"),
+            "http://[::1]:80/en/?SN=a%3Fb%2541%5Bc%5D&PM=100%25");
   EXPECT_EQ(EncodeForRequestLine("?Vendor=A B\t\r\n\x01\x7F"), "?Vendor=A%20B%09%0D%0A%01%7F");
   EXPECT_EQ(EncodeForRequestLine("\"<>\\^`{|}#"), "%22%3C%3E%5C%5E%60%7B%7C%7D%23");
   EXPECT_EQ(EncodeForRequestLine("\x80\xE9\xFF"), "%80%E9%FF");
@@ -29,13 +32,13 @@ TEST(CurlWeb, SendsTheAddressInItsRequestLineForm) {
     response.set_content("ok", "text/plain");
   });
   CurlWeb web;
-  const std::string query = "?Vendor=Kingston Inc&SN=1#2&PM=a\"b<c>|\xE9&Ver=100%";
+  const std::string query = "?Vendor=Kingston Inc&SN=1#2?&PM=a\"b<c>|\xE9&Ver=100%";
   const HttpResult result = web.HttpGet(server.Origin() + "/en/" + query, {});
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(result.body, "ok");
   EXPECT_EQ(server.Targets(),
             std::vector<std::string>{
-                "/en/?Vendor=Kingston%20Inc&SN=1%232&PM=a%22b%3Cc%3E%7C%E9&Ver=100%"});
+                "/en/?Vendor=Kingston%20Inc&SN=1%232%3F&PM=a%22b%3Cc%3E%7C%E9&Ver=100%25"});
 }
 
 TEST(CurlWeb, AnswerOfExactlyTheLimitIsKeptOneByteMoreFails) {

@@ -50,6 +50,8 @@ TEST(QueryTest, IdentityValuesComeBackAsTheClientSentThem) {
       {"hash mark", "12#34", core::SerialNumber, "12#34"},
       {"percent sign", "100%OK", core::VendorString, "100%OK"},
       {"equals sign", "a=b", core::SerialNumber, "a=b"},
+      {"marks a value must encode", "A?B#C%41&D[1]", core::SerialNumber, "A?B#C%41&D[1]"},
+      {"marks a value must encode", "50%? #1 & [2]", core::VendorString, "50%? #1 & [2]"},
   };
   for (const Case& c : cases) {
     core::Row row = DeviceRow();

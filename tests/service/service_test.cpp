@@ -48,10 +48,7 @@ class DownStore : public ObservationStore {
   std::vector<FlashIdCount> FlashIds(const std::string&, const std::string&) override {
     throw StoreUnavailable("down");
   }
-  std::optional<Observation> LatestFlash(const std::string&, const std::string&,
-                                         const std::string&) override {
-    throw StoreUnavailable("down");
-  }
+  std::optional<std::string> Problem(std::chrono::milliseconds) override { return "down"; }
   std::int64_t ObservationCount() override { return 0; }
   std::int64_t Purge(std::int64_t) override { return 0; }
 };
@@ -172,8 +169,11 @@ TEST_F(ServiceTest, UnreadableRequestGets400AndStoresNothing) {
 TEST_F(ServiceTest, StoreThatIsDownGives503) {
   DownStore down;
   Service failing{knowledge, &down, &hasher, [] { return std::int64_t{0}; }};
-  EXPECT_EQ(failing.Handle(Target(net::IdentityQueryAddress(Device("A"), kSite)), kOrigin).status,
-            503);
+  const Response failed =
+      failing.Handle(Target(net::IdentityQueryAddress(Device("A"), kSite)), kOrigin);
+  EXPECT_EQ(failed.status, 503);
+  EXPECT_EQ(failed.failure, "down");  // for the log, not for the client
+  EXPECT_EQ(failed.body.find("down"), std::string::npos);
   EXPECT_EQ(failing.Handle("/en/?CKV=1&Ver=1.5.6.6", kOrigin).status, 200);
 }
 
@@ -188,8 +188,25 @@ TEST_F(ServiceTest, ReportPageShowsWhatIsKnownWithEveryValueEscaped) {
   EXPECT_EQ(page.body.find("<script>"), std::string::npos);
   EXPECT_NE(page.body.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
   EXPECT_NE(page.body.find("<svg"), std::string::npos);
-  EXPECT_NE(page.body.find("likely a fake capacity"), std::string::npos);
   EXPECT_NE(page.body.find("/tools/mass/SMI/"), std::string::npos);
+}
+
+// The page of a reported serial and of one never reported are the same but
+// for the serial itself: nothing stored of one device shows.
+TEST_F(ServiceTest, ReportPageDoesNotTellWhetherASerialWasReported) {
+  ReportProbed("A1", "SMI", "SM3257AA");
+  const auto pageOf = [this](const std::string& serial) {
+    const Response page = service.Handle(
+        Target("http://zentrova.x/ByReport.php?" + net::ShortIdentityQuery(Device(serial))),
+        kOrigin);
+    EXPECT_EQ(page.status, 200);
+    return page.body;
+  };
+  std::string reported = pageOf("A1");
+  const std::string unknown = pageOf("Q9");
+  ASSERT_NE(reported.find("<td>A1</td>"), std::string::npos);
+  reported.replace(reported.find("<td>A1</td>"), 11, "<td>Q9</td>");
+  EXPECT_EQ(reported, unknown);
 }
 
 TEST_F(ServiceTest, EveryPageTheReportsLinkToExists) {
@@ -225,12 +242,33 @@ TEST_F(ServiceTest, EveryPageTheReportsLinkToExists) {
 }
 
 TEST_F(ServiceTest, AccessLogShowsTheSerialOnlyAsAHash) {
-  core::Row row = Device("SECRET++SERIAL");
-  const std::string logged = service.LoggedTarget(Target(net::IdentityQueryAddress(row, kSite)));
-  EXPECT_EQ(logged.find("SECRET"), std::string::npos) << logged;
-  EXPECT_EQ(logged.find("SERIAL"), std::string::npos) << logged;
-  EXPECT_NE(logged.find("SN=h:" + hasher.Hash("SECRET&SERIAL").substr(0, 16)), std::string::npos);
-  EXPECT_EQ(service.LoggedTarget("/en/?SN=SECRET"), "/en/?<unreadable query of 9 bytes>");
+  const std::string identity = Target(net::IdentityQueryAddress(Device("SECRET++SERIAL"), kSite));
+  const std::string hashed = "SN=h:" + hasher.Hash("SECRET&SERIAL").substr(0, 16);
+  core::Row lookalike = Device("AB");
+  lookalike[core::RevisionString] = "SN=ABCD";
+  struct Case {
+    std::string name, target, shown;
+  };
+  // `shown` is a part the line holds; "SECRET" and "SN=AB&" never show.
+  const std::vector<Case> cases = {
+      {"origin form", identity, hashed},
+      {"absolute form", std::string(kOrigin) + identity, hashed},
+      {"serial text in an earlier field", Target(net::IdentityQueryAddress(lookalike, kSite)),
+       "DriverVersion=SN=ABCD&SN=h:" + hasher.Hash("AB").substr(0, 16) + "&Vendor="},
+      {"report page", "/ByReport.php?V=1&P=2&DV=3&SN=SECRET&PM=4&MP=5&VR=6",
+       "SN=h:" + hasher.Hash("SECRET").substr(0, 16) + "&PM=4"},
+      {"unreadable request", "/en/?SN=SECRET", "/en/?<unreadable query of 9 bytes>"},
+      {"other path", "/en?VID=1&SN=SECRET", "/en?<unreadable query of 15 bytes>"},
+      {"any case", "/x/?a=1&sn=SECRET", "/x/?<unreadable query of 13 bytes>"},
+      {"version check", "/en/?CKV=1&Ver=1.5.6.6", "/en/?CKV=1&Ver=1.5.6.6"},
+      {"page", "/tools/mass/?x=1", "/tools/mass/?x=1"},
+  };
+  for (const Case& c : cases) {
+    const std::string logged = service.LoggedTarget(c.target);
+    EXPECT_EQ(logged.find("SECRET"), std::string::npos) << c.name << ": " << logged;
+    EXPECT_EQ(logged.find("SN=AB&"), std::string::npos) << c.name << ": " << logged;
+    EXPECT_NE(logged.find(c.shown), std::string::npos) << c.name << ": " << logged;
+  }
 }
 
 TEST(SerialHashTest, SecretIsMadeOnceReadableByTheOwnerOnly) {

@@ -85,6 +85,7 @@ TEST_P(StoreTest, ControllersAreCountedByDeviceMostFirst) {
   ASSERT_EQ(flash.size(), 1u);
   EXPECT_EQ(flash[0].flashId, "98DE9482");
   EXPECT_EQ(flash[0].devices, 6);  // aa, bb, cc, dd and the two without serial
+  EXPECT_EQ(store->Problem(std::chrono::seconds(1)), std::nullopt);
 }
 
 TEST_P(StoreTest, DeviceTextsAreKeptByteForByte) {
@@ -95,20 +96,6 @@ TEST_P(StoreTest, DeviceTextsAreKeptByteForByte) {
   ASSERT_EQ(controllers.size(), 1u);
   EXPECT_EQ(controllers[0].vendor, o.controllerVendor);
   EXPECT_EQ(controllers[0].model, o.controllerModel);
-}
-
-TEST_P(StoreTest, LatestFlashOfADeviceIsFoundByItsSerialHash) {
-  Observation older = Flash("ff", "SMI", "SM3257AA", 1000);
-  older.capacity = "1000";
-  Observation newer = Flash("ff", "SMI", "SM3257AA", 2000);
-  newer.capacity = "65536";
-  store->Record(older);
-  store->Record(newer);
-  const auto found = store->LatestFlash("090C", "1000", "ff");
-  ASSERT_TRUE(found);
-  EXPECT_EQ(found->capacity, "65536");
-  EXPECT_EQ(found->flashId, "98DE9482");
-  EXPECT_FALSE(store->LatestFlash("090C", "1000", "00"));
 }
 
 TEST_P(StoreTest, RetentionRemovesWhatWasLastSeenBeforeTheCutoff) {

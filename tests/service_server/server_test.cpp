@@ -4,6 +4,7 @@
 #include "app/service/server.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -181,6 +182,83 @@ TEST(ServerTest, DataDirectoryThatCannotBeMadeStopsTheStart) {
     FAIL() << "started";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("data directory"), std::string::npos) << e.what();
+  }
+}
+
+// Reports that fail make /healthz fail with the store's reason, and both
+// the log and health recover with the next write that succeeds.
+TEST(ServerTest, HealthTellsWhetherTheStoreTakesObservations) {
+  zentrova::testing::ScratchDir dir;
+  RunningServer server(dir.path() / "data");
+  httplib::Client client("127.0.0.1", server.port());
+  const std::string report =
+      "/en/?VID=090C&PID=1000&DriverVersion=1100&SN=S1&Vendor=V"
+      "&ProductModel=M&MaxPower=200&CEC=&Ver=1.5.6.6";
+  EXPECT_EQ(client.Get("/healthz")->status, 200);
+  EXPECT_EQ(client.Get("/metrics")->status, 200);
+
+  sqlite3* peer = nullptr;
+  sqlite3_open((dir.path() / "data" / "observations.db").c_str(), &peer);
+  auto run = [peer](const char* sql) {
+    ASSERT_EQ(sqlite3_exec(peer, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(peer);
+  };
+  run("CREATE TRIGGER full BEFORE INSERT ON observations"
+      " BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END");
+  EXPECT_EQ(client.Get(report.c_str())->status, 503);
+  const auto unhealthy = client.Get("/healthz");
+  EXPECT_EQ(unhealthy->status, 503);
+  EXPECT_EQ(unhealthy->body,
+            "unhealthy: the last write failed: the observation store failed: database or disk "
+            "is full\n");
+  run("DROP TRIGGER full");
+  sqlite3_close(peer);
+  EXPECT_EQ(client.Get(report.c_str())->status, 200);
+  EXPECT_EQ(client.Get("/healthz")->status, 200);
+
+  const std::string log = server.Log();
+  EXPECT_NE(log.find(" 503 "), std::string::npos) << log;
+  EXPECT_NE(log.find("store: the observation store failed: database or disk is full\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("GET /healthz 503 "), std::string::npos) << log;
+  EXPECT_NE(log.find("GET /metrics 200 "), std::string::npos) << log;
+  EXPECT_EQ(log.find(" -1 "), std::string::npos) << log;
+}
+
+TEST(ServerTest, StartKeepsTheDataAndThePasswordToItself) {
+  zentrova::testing::ScratchDir dir;
+  auto startError = [](const ServerOptions& options) -> std::string {
+    std::ostringstream log;
+    try {
+      Server server(options, log);
+    } catch (const std::runtime_error& e) {
+      return e.what();
+    }
+    return {};
+  };
+  ServerOptions options;
+  options.dataDir = dir.path() / "made" / "data";
+  EXPECT_EQ(startError(options), "");
+  EXPECT_EQ(std::filesystem::status(options.dataDir).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+
+  // An empty database file in a data directory that was there before.
+  std::filesystem::resize_file(options.dataDir / "observations.db", 0);
+  EXPECT_NE(startError(options).find("observations.db is an empty file"), std::string::npos);
+
+  // A mistyped setting, and one that libpq quotes because it cannot parse it.
+  options.dataDir = dir.path() / "other";
+  for (const std::string url :
+       {"postgresq://zentrova:hunter2@db.example/obs", "host=db password=hunter2 user=z",
+        "mysql://db.example/obs?user=z&Password=hunter2", "postgresql://z:hunter2@[::1/obs"}) {
+    options.database = url;
+    const std::string error = startError(options);
+    EXPECT_NE(error.find(url.starts_with("postgresql") ? "in URI" : "--database takes"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
+    EXPECT_NE(error.find("****"), std::string::npos) << error;
   }
 }
 

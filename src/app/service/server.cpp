@@ -1,10 +1,12 @@
 #include "app/service/server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
 #include "service/stores/postgres_store.h"
 #include "service/stores/sqlite_store.h"
+#include "service/stores/without_password.h"
 
 namespace zentrova::service_server {
 
@@ -13,6 +15,11 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
 constexpr auto kPurgeInterval = std::chrono::hours(1);
+// How long /healthz waits for a store that is busy before it calls it frozen.
+constexpr auto kHealthWait = std::chrono::seconds(1);
+// At most this much of a store's reason goes into the answer of /healthz.
+constexpr std::size_t kHealthReasonLength = 200;
+constexpr std::string_view kSqlitePrefix = "sqlite:";
 
 std::int64_t Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -44,20 +51,62 @@ std::string TimeText() {
   return text;
 }
 
+bool IsPostgres(const std::string& url) {
+  return url.starts_with("postgresql://") || url.starts_with("postgres://");
+}
+
+// Creates the data directory, readable by the service's user only; true
+// when this call made it, false when it was there. It is empty until its
+// mode is set.
+bool MakeDataDirectory(const std::filesystem::path& given) {
+  // "DIR/" names DIR.
+  const std::filesystem::path dir = given.has_filename() ? given : given.parent_path();
+  std::error_code error;
+  if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), error);
+  const bool made = !error && std::filesystem::create_directory(dir, error);
+  if (made) std::filesystem::permissions(dir, std::filesystem::perms::owner_all, error);
+  if (error) {
+    throw std::runtime_error("cannot create the data directory " + dir.string() + ": " +
+                             error.message());
+  }
+  return made;
+}
+
+// An empty database file is what a lost or cut-short file looks like;
+// SQLite would take it for a new database and start from nothing.
+void RefuseEmptyDatabase(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path, error) &&
+      std::filesystem::file_size(path, error) == 0 && !error) {
+    throw std::runtime_error("the observation database " + path +
+                             " is an empty file, so its observations may have been lost; move "
+                             "it away (or remove it) to start with a new database");
+  }
+}
+
+// The first line of a store's reason, cut to a length an answer can carry.
+std::string ShortReason(const std::string& why) {
+  return why.substr(0, std::min(why.find('\n'), kHealthReasonLength));
+}
+
 }  // namespace
 
-std::unique_ptr<service::ObservationStore> OpenStore(const ServerOptions& options) {
+std::optional<std::string> SqlitePath(const ServerOptions& options) {
   const std::string& url = options.database;
-  if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
-    return std::make_unique<service::PostgresStore>(url);
+  if (IsPostgres(url)) return std::nullopt;
+  if (url.starts_with(kSqlitePrefix)) return url.substr(kSqlitePrefix.size());
+  if (!url.empty()) {
+    throw std::runtime_error("--database takes postgresql://... or sqlite:PATH (got " +
+                             service::WithoutPassword(url) + ")");
   }
-  std::string path = (options.dataDir / "observations.db").string();
-  if (url.starts_with("sqlite:")) {
-    path = url.substr(std::string_view("sqlite:").size());
-  } else if (!url.empty()) {
-    throw std::runtime_error("--database takes postgresql://... or sqlite:PATH (got " + url + ")");
+  return (options.dataDir / "observations.db").string();
+}
+
+std::unique_ptr<service::ObservationStore> OpenStore(const ServerOptions& options) {
+  if (const std::optional<std::string> path = SqlitePath(options)) {
+    return std::make_unique<service::SqliteStore>(*path);
   }
-  return std::make_unique<service::SqliteStore>(path);
+  return std::make_unique<service::PostgresStore>(options.database);
 }
 
 Server::Server(const ServerOptions& options, std::ostream& accessLog)
@@ -65,11 +114,9 @@ Server::Server(const ServerOptions& options, std::ostream& accessLog)
       accessLog_(accessLog),
       knowledge_(service::LoadKnowledge(service::ShippedKnowledgeTexts())),
       limiter_(options.ratePerSecond, options.rateBurst) {
-  std::error_code error;
-  std::filesystem::create_directories(options_.dataDir, error);
-  if (error) {
-    throw std::runtime_error("cannot create the data directory " + options_.dataDir.string() +
-                             ": " + error.message());
+  const bool newDataDir = MakeDataDirectory(options_.dataDir);
+  if (const std::optional<std::string> path = SqlitePath(options_); path && !newDataDir) {
+    RefuseEmptyDatabase(*path);
   }
   hasher_.emplace(service::SerialHasher::FromDataDirectory(options_.dataDir));
   store_ = OpenStore(options_);
@@ -135,8 +182,9 @@ void Server::PurgeLoop() {
     lock.unlock();
     try {
       store_->Purge(Now() - static_cast<std::int64_t>(options_.retentionDays) * kSecondsPerDay);
-    } catch (const service::StoreUnavailable&) {
+    } catch (const service::StoreUnavailable& e) {
       // Tried again at the next round.
+      WriteLog(TimeText() + " retention purge failed: store: " + service::LogText(e.what()) + "\n");
     }
     lock.lock();
     stopped_.wait_for(lock, kPurgeInterval, [this] { return stopping_; });
@@ -149,6 +197,7 @@ void Server::Handle(const httplib::Request& request, httplib::Response& response
     return std::chrono::duration<double>(SteadyClock::now() - start).count();
   };
   const std::string& target = request.target;
+  std::string failure;  // the store's reason when it failed
   if (request.method != "GET" && request.method != "HEAD") {
     response.status = 405;
     response.set_content("Method not allowed\n", "text/plain");
@@ -164,26 +213,48 @@ void Server::Handle(const httplib::Request& request, httplib::Response& response
     metrics_.CountRateLimited();
     metrics_.CountOther(seconds());
   } else if (target == "/healthz") {
-    response.set_content("ok\n", "text/plain");
+    failure = Health(response);
     metrics_.CountOther(seconds());
   } else if (target == "/metrics") {
+    response.status = 200;
     response.set_content(metrics_.Text(), "text/plain; version=0.0.4");
     metrics_.CountOther(seconds());
   } else {
     service::Response answer = service_->Handle(target, Origin(request, options_, port_));
     response.status = answer.status;
     response.set_content(std::move(answer.body), answer.contentType.c_str());
+    failure = std::move(answer.failure);
     metrics_.Count(answer.kind, seconds(), answer.stored && answer.status == 200,
                    answer.kind == service::RequestKind::kUnavailable);
   }
-  Log(request, response.status, response.body.size(), seconds());
+  Log(request, response.status, response.body.size(), seconds(), failure);
 }
 
-void Server::Log(const httplib::Request& request, int status, std::size_t bytes, double seconds) {
-  const std::string line = TimeText() + " " + request.method + " " +
-                           service_->LoggedTarget(request.target) + " " + std::to_string(status) +
-                           " " + std::to_string(bytes) + " " +
-                           std::to_string(static_cast<long long>(seconds * 1e6)) + "us\n";
+// 200 "ok" when the store can take observations, 503 with the reason when
+// it cannot; returns the reason for the log.
+std::string Server::Health(httplib::Response& response) {
+  const std::optional<std::string> problem = store_->Problem(kHealthWait);
+  if (!problem) {
+    response.status = 200;
+    response.set_content("ok\n", "text/plain");
+    return {};
+  }
+  response.status = 503;
+  response.set_content("unhealthy: " + ShortReason(*problem) + "\n", "text/plain");
+  return *problem;
+}
+
+void Server::Log(const httplib::Request& request, int status, std::size_t bytes, double seconds,
+                 const std::string& failure) {
+  std::string line = TimeText() + " " + request.method + " " +
+                     service_->LoggedTarget(request.target) + " " + std::to_string(status) + " " +
+                     std::to_string(bytes) + " " +
+                     std::to_string(static_cast<long long>(seconds * 1e6)) + "us";
+  if (!failure.empty()) line += " store: " + service::LogText(failure);
+  WriteLog(line + "\n");
+}
+
+void Server::WriteLog(const std::string& line) {
   std::lock_guard lock(logMutex_);
   accessLog_ << line << std::flush;
 }

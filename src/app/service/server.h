@@ -46,10 +46,16 @@ struct ServerOptions {
 // with a message for the user.
 std::unique_ptr<service::ObservationStore> OpenStore(const ServerOptions& options);
 
+// The SQLite file a database setting names; nothing for PostgreSQL. Throws
+// std::runtime_error for a setting that names neither.
+std::optional<std::string> SqlitePath(const ServerOptions& options);
+
 class Server {
  public:
-  // Opens the data directory (created if needed), its secret and the
-  // store; throws std::runtime_error with a message for the user.
+  // Opens the data directory (created if needed, mode 0700), its secret and
+  // the store; throws std::runtime_error with a message for the user, also
+  // when the SQLite file is empty in a data directory this start did not
+  // create (its observations were lost; a new database would hide that).
   Server(const ServerOptions& options, std::ostream& accessLog);
   ~Server();
   Server(const Server&) = delete;
@@ -67,7 +73,10 @@ class Server {
 
  private:
   void Handle(const httplib::Request& request, httplib::Response& response);
-  void Log(const httplib::Request& request, int status, std::size_t bytes, double seconds);
+  std::string Health(httplib::Response& response);
+  void Log(const httplib::Request& request, int status, std::size_t bytes, double seconds,
+           const std::string& failure);
+  void WriteLog(const std::string& line);
   void PurgeLoop();
 
   ServerOptions options_;

@@ -3,6 +3,7 @@
 #include <pqxx/pqxx>
 
 #include "service/stores/schema.h"
+#include "service/stores/without_password.h"
 
 namespace zentrova::service {
 
@@ -51,10 +52,8 @@ constexpr Prepared kStatements[] = {
     {"flash_ids",
      "SELECT flash_id, COUNT(*) AS n FROM device_flash WHERE vid = $1 AND pid = $2"
      " GROUP BY flash_id ORDER BY n DESC, flash_id LIMIT $3"},
-    {"latest_flash",
-     "SELECT flash_id, flash_count1, flash_count2, capacity, received_at FROM observations"
-     " WHERE vid = $1 AND pid = $2 AND serial_hash = $3 AND kind = 'flash'"
-     " ORDER BY id DESC LIMIT 1"},
+    {"health",
+     "SELECT (SELECT max(version) FROM schema_migrations), (SELECT max(id) FROM observations)"},
     {"count_observations", "SELECT COUNT(*) FROM observations"},
     {"purge_observations", "DELETE FROM observations WHERE received_at < $1"},
     {"purge_controllers", "DELETE FROM device_controllers WHERE last_seen < $1"},
@@ -108,7 +107,7 @@ pqxx::connection& PostgresStore::Connection() {
       connection->prepare(statement.name, statement.sql);
     connection_ = std::move(connection);
   } catch (const std::exception& e) {
-    throw StoreUnavailable(e.what());
+    throw StoreUnavailable(WithoutPassword(e.what()));
   }
   return *connection_;
 }
@@ -117,8 +116,7 @@ pqxx::connection& PostgresStore::Connection() {
 // StoreUnavailable, and a broken connection is dropped so that the next
 // call connects again.
 template <typename Work>
-auto PostgresStore::Run(Work work) {
-  std::lock_guard lock(mutex_);
+auto PostgresStore::RunLocked(Work work) {
   try {
     pqxx::work transaction(Connection());
     auto result = work(transaction);
@@ -134,11 +132,27 @@ auto PostgresStore::Run(Work work) {
     throw;
   } catch (const std::exception& e) {
     if (connection_ && !connection_->is_open()) connection_.reset();
-    throw StoreUnavailable(e.what());
+    throw StoreUnavailable(WithoutPassword(e.what()));
   }
 }
 
+template <typename Work>
+auto PostgresStore::Run(Work work) {
+  std::lock_guard lock(mutex_);
+  return RunLocked(work);
+}
+
 void PostgresStore::Record(const Observation& o) {
+  try {
+    Write(o);
+    writes_.Succeeded();
+  } catch (const StoreUnavailable& e) {
+    writes_.Failed(e.what());
+    throw;
+  }
+}
+
+void PostgresStore::Write(const Observation& o) {
   Run([&](pqxx::work& w) {
     const pqxx::result inserted = w.exec_prepared(
         "insert_observation", o.kind, o.receivedAt, Bytes(o.vid), Bytes(o.pid), Bytes(o.revision),
@@ -201,21 +215,18 @@ std::vector<FlashIdCount> PostgresStore::FlashIds(const std::string& vid, const 
   });
 }
 
-std::optional<Observation> PostgresStore::LatestFlash(const std::string& vid,
-                                                      const std::string& pid,
-                                                      const std::string& serialHash) {
-  return Run([&](pqxx::work& w) {
-    std::optional<Observation> found;
-    const pqxx::result rows = w.exec_prepared("latest_flash", Bytes(vid), Bytes(pid), serialHash);
-    if (!rows.empty()) {
-      found.emplace();
-      found->kind = "flash", found->vid = vid, found->pid = pid, found->serialHash = serialHash;
-      found->flashId = FromBytes(rows[0][0]), found->flashCount1 = FromBytes(rows[0][1]);
-      found->flashCount2 = FromBytes(rows[0][2]), found->capacity = FromBytes(rows[0][3]);
-      found->receivedAt = rows[0][4].as<std::int64_t>();
-    }
-    return found;
-  });
+std::optional<std::string> PostgresStore::Problem(std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex_, wait);
+  if (!lock) {
+    return "the observation store did not answer within " + std::to_string(wait.count()) + " ms";
+  }
+  if (auto failure = writes_.LastFailure()) return "the last write failed: " + *failure;
+  try {
+    RunLocked([](pqxx::work& w) { return w.exec_prepared("health").size(); });
+  } catch (const StoreUnavailable& e) {
+    return e.what();
+  }
+  return std::nullopt;
 }
 
 std::int64_t PostgresStore::ObservationCount() {

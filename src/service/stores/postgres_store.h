@@ -11,6 +11,7 @@
 #include <string>
 
 #include "service/observation_store.h"
+#include "service/stores/write_status.h"
 
 namespace zentrova::service {
 
@@ -26,18 +27,23 @@ class PostgresStore : public ObservationStore {
                                            const std::string& revision) override;
   std::vector<ControllerCount> SsdControllers(const std::string& productModel) override;
   std::vector<FlashIdCount> FlashIds(const std::string& vid, const std::string& pid) override;
-  std::optional<Observation> LatestFlash(const std::string& vid, const std::string& pid,
-                                         const std::string& serialHash) override;
   std::int64_t ObservationCount() override;
   std::int64_t Purge(std::int64_t cutoff) override;
+  std::optional<std::string> Problem(std::chrono::milliseconds wait) override;
 
  private:
   pqxx::connection& Connection();
+  void Write(const Observation& observation);
+  // Runs `work` in one transaction under the store's lock (RunLocked: with
+  // the lock already held).
   template <typename Work>
   auto Run(Work work);
+  template <typename Work>
+  auto RunLocked(Work work);
 
   std::string url_;
-  std::mutex mutex_;
+  std::timed_mutex mutex_;
+  WriteStatus writes_;
   std::unique_ptr<pqxx::connection> connection_;
 };
 

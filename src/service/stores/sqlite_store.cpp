@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 #include "service/stores/schema.h"
 
 namespace zentrova::service {
@@ -17,7 +20,7 @@ enum StatementId {
   kUpsertSsdController,
   kSsdControllers,
   kFlashIds,
-  kLatestFlash,
+  kHealth,
   kCountObservations,
   kPurgeObservations,
   kPurgeControllers,
@@ -54,9 +57,9 @@ constexpr const char* kSql[kStatementCount] = {
     " ORDER BY n DESC, controller_vendor, controller_model LIMIT ?",
     "SELECT flash_id, COUNT(*) AS n FROM device_flash WHERE vid = ? AND pid = ?"
     " GROUP BY flash_id ORDER BY n DESC, flash_id LIMIT ?",
-    "SELECT flash_id, flash_count1, flash_count2, capacity, received_at FROM observations"
-    " WHERE vid = ? AND pid = ? AND serial_hash = ? AND kind = 'flash'"
-    " ORDER BY id DESC LIMIT 1",
+    // Reads the first page and the newest leaf of the observations, where
+    // the next write goes.
+    "SELECT (SELECT max(version) FROM schema_migrations), (SELECT max(id) FROM observations)",
     "SELECT COUNT(*) FROM observations",
     "DELETE FROM observations WHERE received_at < ?",
     "DELETE FROM device_controllers WHERE last_seen < ?",
@@ -67,9 +70,10 @@ constexpr const char* kSql[kStatementCount] = {
     "ROLLBACK",
 };
 
-// How often the log is copied back into the database: often enough that it
-// stays small, seldom enough that pages written many times are copied once.
-constexpr std::chrono::milliseconds kCheckpointInterval{250};
+// How long a commit that finds the log too long waits for the checkpoint
+// thread's checkpoint to end, and how often it tries meanwhile.
+constexpr auto kBackstopWait = std::chrono::seconds(5);
+constexpr auto kBackstopRetry = std::chrono::milliseconds(1);
 
 }  // namespace
 
@@ -156,6 +160,7 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
     // readers and the writer apart.
     Execute("PRAGMA journal_mode = WAL");
     Execute("PRAGMA synchronous = NORMAL");
+    Execute(("PRAGMA journal_size_limit = " + std::to_string(kLogKeptBytes)).c_str());
     Migrate();
     for (const char* sql : kSql) statements_.push_back(std::make_unique<Statement>(db_, sql));
     StartCheckpoints();
@@ -168,21 +173,45 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
 }
 
 SqliteStore::~SqliteStore() {
+  if (db_) sqlite3_wal_hook(db_, nullptr, nullptr);
   checkpointer_.reset();
   statements_.clear();
   if (db_) sqlite3_close(db_);
 }
 
-// The log is copied back by a thread of its own; only when that thread
-// cannot have its connection does the commit that crosses SQLite's
-// threshold do it, as by default.
+// The log is copied back by a thread of its own, woken by the commits that
+// leave it long; a commit that finds it longer still copies it back itself.
+// Without the thread, SQLite's automatic checkpoint does it, as by default.
 void SqliteStore::StartCheckpoints() {
   try {
-    checkpointer_ = std::make_unique<WalCheckpointer>(path_, kCheckpointInterval);
+    checkpointer_ = std::make_unique<WalCheckpointer>(path_, WalSettings{});
   } catch (const std::runtime_error&) {
     return;
   }
-  Execute("PRAGMA wal_autocheckpoint = 0");
+  sqlite3_wal_hook(db_, &SqliteStore::AfterCommit, this);
+}
+
+int SqliteStore::AfterCommit(void* self, sqlite3* db, const char* name, int frames) {
+  auto* store = static_cast<SqliteStore*>(self);
+  if (frames >= kLogBackstopFrames) {
+    CopyLogBack(db, name);
+  } else if (frames >= WalSettings{}.wakeFrames && store->checkpointer_) {
+    store->checkpointer_->Wake();
+  }
+  return SQLITE_OK;
+}
+
+// The thread fell behind: this commit copies the log back itself (RESTART,
+// so that the next commit starts the log again), waiting while the
+// thread's own checkpoint runs (one runs at a time). The store's lock is
+// held: no commit adds to the log meanwhile.
+void SqliteStore::CopyLogBack(sqlite3* db, const char* name) {
+  const auto until = std::chrono::steady_clock::now() + kBackstopWait;
+  while (sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) ==
+             SQLITE_BUSY &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(kBackstopRetry);
+  }
 }
 
 void SqliteStore::Execute(const char* sql) {
@@ -221,6 +250,16 @@ SqliteStore::Statement& SqliteStore::Prepared(int which) { return *statements_.a
 
 void SqliteStore::Record(const Observation& o) {
   std::lock_guard lock(mutex_);
+  try {
+    Write(o);
+    writes_.Succeeded();
+  } catch (const StoreUnavailable& e) {
+    writes_.Failed(e.what());
+    throw;
+  }
+}
+
+void SqliteStore::Write(const Observation& o) {
   Run(Prepared(kBegin));
   try {
     Statement& insert = Prepared(kInsertObservation);
@@ -294,21 +333,17 @@ std::vector<FlashIdCount> SqliteStore::FlashIds(const std::string& vid, const st
   return list;
 }
 
-std::optional<Observation> SqliteStore::LatestFlash(const std::string& vid, const std::string& pid,
-                                                    const std::string& serialHash) {
-  std::lock_guard lock(mutex_);
-  Statement& query = Prepared(kLatestFlash);
-  query.Bytes(1, vid).Bytes(2, pid).Text(3, serialHash);
-  std::optional<Observation> found;
-  if (query.Step()) {
-    found.emplace();
-    found->kind = "flash", found->vid = vid, found->pid = pid, found->serialHash = serialHash;
-    found->flashId = query.Column(0), found->flashCount1 = query.Column(1);
-    found->flashCount2 = query.Column(2), found->capacity = query.Column(3);
-    found->receivedAt = query.ColumnInt(4);
+std::optional<std::string> SqliteStore::Problem(std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex_, wait);
+  if (!lock)
+    return "the observation store did not answer within " + std::to_string(wait.count()) + " ms";
+  if (auto failure = writes_.LastFailure()) return "the last write failed: " + *failure;
+  try {
+    Run(Prepared(kHealth));
+  } catch (const StoreUnavailable& e) {
+    return e.what();
   }
-  query.Reset();
-  return found;
+  return std::nullopt;
 }
 
 std::int64_t SqliteStore::ObservationCount() {
