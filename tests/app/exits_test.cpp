@@ -3,13 +3,11 @@
 // and with --json every outcome, errors included, is a JSON object with
 // its format version and messages.
 
-#include <gtest/gtest.h>
-#ifndef _WIN32
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -39,7 +37,6 @@ Result RunCli(const std::vector<std::string>& args, const std::filesystem::path&
 
 const std::string kDemo = std::string(ZENTROVA_SOURCE_DIR) + "/examples/demo-machine.json";
 
-#ifndef _WIN32
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -135,7 +132,6 @@ TEST(ExitsTest, ASiteThatCannotBeReachedIsToldOnceWithTheReason) {
   const Result local = RunCli({"--machine", kDemo});
   EXPECT_EQ(local.err.find("web service"), std::string::npos) << local.err;
 }
-#endif  // the Windows build asks the site through WinINet, tested apart
 
 TEST(ExitsTest, VersionAndHelpSayWhatIsTrue) {
   const Result version = RunCli({"--version"});
