@@ -102,7 +102,14 @@ TEST(DeviceArgument, ANameThatChoosesNoDriveStopsTheRun) {
   const Case cases[] = {
       {{"Z:"}, "zentrova: Z:: no such drive\n"},
       {{"F", "y"}, "zentrova: y: no such drive\n"},
+#ifdef _WIN32
+      // Windows command lines take "/name" for an option.
+      {{"--json", "/dev/sdb"},
+       "zentrova: The following argument was not expected: /dev/sdb\n"
+       "Run with --help for more information.\n"},
+#else
       {{"--json", "/dev/sdb"}, "zentrova: /dev/sdb: not a drive letter\n"},
+#endif
       {{"--via-windows-api", "z"}, "zentrova: z: no such drive\n"},
   };
   for (const Case& c : cases) {
@@ -115,9 +122,8 @@ TEST(DeviceArgument, ANameThatChoosesNoDriveStopsTheRun) {
     const bool json = std::ranges::find(c.args, "--json") != c.args.end();
     EXPECT_EQ(r.out.empty(), !json) << c.err;
     if (json) {
-      EXPECT_EQ("zentrova: " +
-                    nlohmann::json::parse(r.out)["messages"][0]["text"].get<std::string>() + "\n",
-                c.err);
+      const std::string text = nlohmann::json::parse(r.out)["messages"][0]["text"];
+      EXPECT_TRUE(c.err.starts_with("zentrova: " + text + "\n")) << text;
     }
   }
 }
