@@ -20,17 +20,19 @@ std::string Sizes(std::uint64_t bytes, const char* separator) {
 
 std::optional<DeviceCapacity> CapacityOf(const ui::AppState& state, std::size_t rowIndex) {
   const core::Row& row = state.core.table.row(rowIndex);
+  const core::RowDevice& device = state.core.table.device(rowIndex);
+  // What the system can reach comes first: it is what lsblk and the disk
+  // management show, and what a bridge lets through of the disk behind it.
+  if (device.lengthBytes && *device.lengthBytes != 0) {
+    return DeviceCapacity{*device.lengthBytes, CapacitySource::kSystem};
+  }
   if (const auto* drive = nvme::FindNvmeDrive(state.nvme, row, rowIndex)) {
     if (drive->namespaceSize && drive->namespaceSize->Bytes() != 0) {
       return DeviceCapacity{drive->namespaceSize->Bytes(), CapacitySource::kNvmeNamespace};
     }
   }
-  const core::RowDevice& device = state.core.table.device(rowIndex);
   if (device.identifyBytes && !row[core::SataGeneration].empty()) {
     return DeviceCapacity{*device.identifyBytes, CapacitySource::kAtaIdentify};
-  }
-  if (device.lengthBytes && *device.lengthBytes != 0) {
-    return DeviceCapacity{*device.lengthBytes, CapacitySource::kSystem};
   }
   return std::nullopt;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A device's capacity in bytes, from the best source the scan had: the
-// NVMe namespace's size, the ATA disk's IDENTIFY DEVICE answer (on a SATA
-// port or behind a USB bridge), or the length the system gives the
-// physical drive. And the line the command line prints with it.
+// length the system gives the physical drive (what lsblk shows), else the
+// NVMe namespace's size, else the ATA disk's IDENTIFY DEVICE answer (on a
+// SATA port or behind a USB bridge). And the line the command line prints
+// with it.
 
 #include <cstddef>
 #include <cstdint>

@@ -30,6 +30,9 @@ class ChosenDrives final : public Platform {
     return inner_.DeviceCharacteristics(h);
   }
   std::optional<DiskGeometry> DriveGeometry(Handle h) override { return inner_.DriveGeometry(h); }
+  std::optional<std::uint64_t> DiskLengthBytes(Handle h) override {
+    return inner_.DiskLengthBytes(h);
+  }
   std::optional<PartitionInformation> PartitionInfo(Handle h) override {
     return inner_.PartitionInfo(h);
   }

@@ -81,6 +81,9 @@ json* UsbDeviceOf(json& node, const std::string& vendorId) {
 json DemoWithCapacities() {
   json machine = Demo();
   machine["physicalDrives"]["1"]["lengthBytes"] = 8004304896ULL;
+  // The hard disk's system length is shorter than its IDENTIFY count (a
+  // host protected area): the system's length wins.
+  machine["physicalDrives"]["3"]["lengthBytes"] = 1000203804160ULL;
   json& hdd = machine["devices"]["wd-hdd"]["ata"][0]["data"]["words"];
   hdd["100"] = "0x6DB0";
   hdd["101"] = "0x7470";
@@ -268,9 +271,8 @@ TEST(DeviceCapacity, FromEachSourceInJsonAndText) {
   };
   for (const Expected& e :
        {Expected{"C", 1000215216ULL * 512, "nvme-namespace"},
-        Expected{"D", 1953525168ULL * 512, "ata-identify"},
-        Expected{"G", 1953525168ULL * 512, "ata-identify"}, Expected{"E", 8004304896ULL, "system"},
-        Expected{"X", 488397168ULL * 512, "ata-identify"},
+        Expected{"D", 1000203804160ULL, "system"}, Expected{"G", 1000203804160ULL, "system"},
+        Expected{"E", 8004304896ULL, "system"}, Expected{"X", 488397168ULL * 512, "ata-identify"},
         Expected{"W", 976773168ULL * 512, "nvme-namespace"}}) {
     const json device = DeviceOf(out, e.letter);
     EXPECT_EQ(device["capacityBytes"], e.bytes) << e.letter;

@@ -17,7 +17,7 @@ TEST(ChosenDrives, OnlyTheChosenLettersExist) {
     { "root": "E:\\", "driveType": 2, "fileSystem": "FAT32", "totalBytes": 2000,
       "dosDevice": "\\Device\\HarddiskVolume5", "deviceNumber": { "deviceType": 7, "deviceNumber": 1 } },
     { "root": "F:\\", "driveType": 2 } ],
-    "physicalDrives": { "1": {} } })");
+    "physicalDrives": { "1": { "lengthBytes": 4194304 } } })");
   ChosenDrives chosen(*machine, {'E', 'F'});
 
   EXPECT_EQ(chosen.LogicalDriveStrings(), (std::vector<std::string>{"E:\\", "F:\\"}));
@@ -37,8 +37,12 @@ TEST(ChosenDrives, OnlyTheChosenLettersExist) {
   EXPECT_EQ(chosen.FileSystemName("E:\\"), "FAT32");
   EXPECT_EQ(chosen.VolumeTotalBytes("E:"), 2000u);
   EXPECT_EQ(chosen.DosDeviceName("E:"), "\\Device\\HarddiskVolume5");
-  // A path that names no letter is the machine's answer.
-  EXPECT_NE(chosen.Open("\\\\.\\PHYSICALDRIVE1", Access::kNone), kInvalidHandle);
+  // A path that names no letter is the machine's answer, and so are the
+  // physical drive's queries.
+  const Handle disk = chosen.Open("\\\\.\\PHYSICALDRIVE1", Access::kNone);
+  ASSERT_NE(disk, kInvalidHandle);
+  EXPECT_EQ(chosen.DiskLengthBytes(disk), 4194304u);
+  chosen.Close(disk);
 }
 
 }  // namespace
