@@ -11,6 +11,8 @@
 #include <regex>
 #include <tuple>
 
+#include "platform/capture/machine_writer.h"
+#include "platform/capture/recording_platform.h"
 #include "platform/windows/win32_constants.h"
 #include "platform/windows/windows_platform.h"
 #include "support/machine.h"
@@ -320,7 +322,7 @@ TEST(WindowsBackend, NvmeCommandsReachTheMachineAsAskedOrNotAtAll) {
 
 // The health log goes through the device's property; only when the driver
 // refuses it is it asked once more, through the adapter's, and the
-// completion says which answered. The machine sees the same command.
+// completion and the capture say so. The machine sees the same command.
 TEST(WindowsBackend, TheHealthLogIsAskedThroughTheDeviceThenTheAdapter) {
   struct Case {
     const char* name;
@@ -355,12 +357,18 @@ TEST(WindowsBackend, TheHealthLogIsAskedThroughTheDeviceThenTheAdapter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WindowsOver over(DemoMachine(), c.faults);
-    const Handle h = over.backend.Open("\\\\.\\C:", Access::kReadWrite);
+    capture::RecordingPlatform recorder(over.backend);
+    recorder.LogicalDriveStrings();
+    const Handle h = recorder.Open("\\\\.\\C:", Access::kReadWrite);
     std::vector<std::uint8_t> data(512, 0);
     NvmeCompletion completion;
-    EXPECT_EQ(over.backend.NvmeAdmin(h, health, completion, data).ok, c.ok);
+    EXPECT_EQ(recorder.NvmeAdmin(h, health, completion, data).ok, c.ok);
     EXPECT_EQ(completion.fallback, c.fallback);
-    over.backend.Close(h);
+    recorder.Close(h);
+    const std::string captured = capture::MachineJson(recorder.Captured()).dump();
+    EXPECT_EQ(captured.find(R"("windowsProperty":"adapter")") != std::string::npos,
+              c.fallback.has_value())
+        << captured;
     ASSERT_EQ(over.machine->NvmeCommands().size(), c.reached);
     if (c.reached) {
       EXPECT_EQ(over.machine->NvmeCommands()[0].nsid, kNsidAll);
