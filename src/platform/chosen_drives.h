@@ -89,6 +89,7 @@ class ChosenDrives final : public Platform {
 
   std::optional<OsVersion> VersionExtended() override { return inner_.VersionExtended(); }
   std::optional<OsVersion> VersionPlain() override { return inner_.VersionPlain(); }
+  std::optional<OsVersion> VersionActual() override { return inner_.VersionActual(); }
   std::optional<std::string> RegistryString(const std::string& key,
                                             const std::string& value) override {
     return inner_.RegistryString(key, value);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace zentrova::platform {
@@ -40,12 +41,19 @@ struct NvmeAdminCommand {
   std::uint32_t timeoutMs = 0;         // 0: the backend's default
 };
 
+// The way a command took when the system has more than one and the first
+// refused it: on Windows a log page asked through the adapter's property
+// after the device's property was refused.
+enum class NvmeRoute : std::uint8_t { kAdapterProperty };
+
 // The completion queue entry's fields a caller reads.
 struct NvmeCompletion {
   std::uint32_t result = 0;  // command specific (DW0)
   // Status field (status code type in bits 10:8, status code in 7:0);
   // 0 is success.
   std::uint16_t status = 0;
+  // Set by a backend whose usual way was refused (see NvmeRoute).
+  std::optional<NvmeRoute> fallback;
 };
 
 // Status values (status code type in bits 10:8, status code in 7:0).

@@ -235,6 +235,10 @@ class SystemInfo {
   virtual ~SystemInfo() = default;
   virtual std::optional<OsVersion> VersionExtended() { return {}; }
   virtual std::optional<OsVersion> VersionPlain() { return {}; }
+  // The version the kernel reports, in the extended form: unlike the two
+  // records above it is not capped by the program's manifest, so it tells
+  // Windows 8.1, 10 and 11 apart. Nothing when the system cannot tell.
+  virtual std::optional<OsVersion> VersionActual() { return {}; }
   // A string value of a registry key ("HKLM\\..."), compared without case.
   virtual std::optional<std::string> RegistryString(const std::string& key,
                                                     const std::string& value) {

@@ -24,6 +24,12 @@ constexpr std::uint16_t kSuiteEnterprise = 0x0002;
 constexpr std::uint16_t kSuiteDataCenter = 0x0080;
 constexpr std::uint16_t kSuitePersonal = 0x0200;
 
+// Builds of version 10.0 that start a new name.
+constexpr std::uint32_t kFirstWindows11Build = 22000;
+constexpr std::uint32_t kFirstServer2019Build = 17763;
+constexpr std::uint32_t kFirstServer2022Build = 20348;
+constexpr std::uint32_t kFirstServer2025Build = 26100;
+
 constexpr const char* kProductOptionsKey =
     "HKLM\\SYSTEM\\CurrentControlSet\\Control\\ProductOptions";
 constexpr const char* kProductTypeValue = "ProductType";
@@ -79,6 +85,20 @@ std::string NtName(const platform::OsVersion& v) {
   return "Windows Unknown ";
 }
 
+// The names of the versions after 6.2 workstation, which only the kernel's
+// own record tells apart; nothing for a version without such a name.
+std::optional<std::string> LaterNtName(const platform::OsVersion& v) {
+  const bool workstation = v.productType == kWorkstation;
+  if (v.major == 6 && v.minor == 2 && !workstation) return "Windows Server 2012 ";
+  if (v.major == 6 && v.minor == 3) return workstation ? "Windows 8.1 " : "Windows Server 2012 R2 ";
+  if (v.major != 10 || v.minor != 0) return std::nullopt;
+  if (workstation) return v.build >= kFirstWindows11Build ? "Windows 11 " : "Windows 10 ";
+  if (v.build >= kFirstServer2025Build) return "Windows Server 2025 ";
+  if (v.build >= kFirstServer2022Build) return "Windows Server 2022 ";
+  if (v.build >= kFirstServer2019Build) return "Windows Server 2019 ";
+  return "Windows Server 2016 ";
+}
+
 std::string EditionFromRecord(const platform::OsVersion& v) {
   switch (v.productType) {
     case kWorkstation:
@@ -110,10 +130,25 @@ std::string NtExtraText(const platform::OsVersion& v) {
   return v.servicePack;
 }
 
+// The name from the kernel's own record. The versions the table names keep
+// their table name as it is; a later name loses the blank that would end
+// it when no service pack text follows.
+std::string ActualName(const platform::OsVersion& v) {
+  const std::optional<std::string> later = LaterNtName(v);
+  const std::string name = later.value_or(NtName(v)) + EditionFromRecord(v) + NtExtraText(v);
+  if (later && name.ends_with(' ')) return name.substr(0, name.size() - 1);
+  return name;
+}
+
 }  // namespace
 
 std::string GetWindowsVersionName(platform::SystemInfo& system) {
   if (std::optional<std::string> native = system.NativeOsName()) return *native;
+
+  if (std::optional<platform::OsVersion> actual = system.VersionActual();
+      actual && actual->platformId == kPlatformNt) {
+    return ActualName(*actual);
+  }
 
   bool extended = true;
   std::optional<platform::OsVersion> record = system.VersionExtended();

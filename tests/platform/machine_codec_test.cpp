@@ -20,6 +20,8 @@ constexpr const char* kEveryKey = R"({
   "clock": "2012-09-20 15:56:02",
   "os": { "extended": { "platformId": 2, "major": 6, "minor": 1, "build": 7601, "servicePack": "SP1",
                         "productType": 1, "suiteMask": "0x0100" },
+          "actual": { "platformId": 2, "major": 10, "minor": 0, "build": 22631, "productType": 3,
+                      "suiteMask": 2 },
           "native": "Debian \u00e9" },
   "registry": { "HKLM\\Key": { "Name": "value", "name": "later" }, "hklm\\KEY": { "Other": "x" } },
   "drives": [
@@ -69,7 +71,7 @@ constexpr const char* kEveryKey = R"({
                 { "cdb": "00", "fail": true, "reason": "timed-out" } ],
       "scsiDefault": "hang", "ataDefault": "hang",
       "ata": [ { "taskFile": "00 00 00 00 00 A0 EC", "hang": true } ],
-      "nvme": [ { "opcode": 6, "hang": true } ],
+      "nvme": [ { "opcode": 6, "hang": true }, { "opcode": 2, "ok": true, "windowsProperty": "adapter" } ],
       "latencyMs": 2000, "hangAfter": 3, "vanishAfter": 0 },
     "empty": {} },
   "events": [

@@ -9,7 +9,10 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <tuple>
 
+#include "platform/capture/machine_writer.h"
+#include "platform/capture/recording_platform.h"
 #include "platform/windows/win32_constants.h"
 #include "platform/windows/windows_platform.h"
 #include "support/machine.h"
@@ -203,6 +206,37 @@ TEST(WindowsBackend, InjectedFaultsLeaveFieldsEmptyAndNoHandleOpen) {
          EXPECT_EQ(faulty.usbDevices, clean.usbDevices);
          EXPECT_EQ(RowOf(faulty, 'F')[core::ControllerVendor], "SMI");
        }},
+      {"log pages refused through the device's property are read through the adapter's",
+       {.deviceLogQueryError = error::kNotSupported},
+       [](const Refreshed& faulty, const Refreshed& clean, const auto&) {
+         ASSERT_TRUE(NvmeOf(faulty, 'C') && NvmeOf(faulty, 'C')->health);
+         EXPECT_EQ(NvmeOf(faulty, 'C')->health->powerOnHours,
+                   NvmeOf(clean, 'C')->health->powerOnHours);
+       }},
+      {"a log page the device's property fails otherwise is not asked again",
+       {.deviceLogQueryError = error::kIoDevice},
+       [](const Refreshed& faulty, const Refreshed&, const auto&) {
+         ASSERT_TRUE(NvmeOf(faulty, 'C'));
+         EXPECT_FALSE(NvmeOf(faulty, 'C')->health);
+         EXPECT_EQ(NvmeOf(faulty, 'C')->identity.serial, "S4EWNF0M812345");
+       }},
+      {"host controllers without their names HCD<n> are found by their interface class",
+       {.noHcdNames = true},
+       [](const Refreshed& faulty, const Refreshed& clean, const auto&) {
+         EXPECT_EQ(faulty.usbDevices, clean.usbDevices);
+         EXPECT_EQ(RowOf(faulty, 'F')[core::VidText], "090C");
+       }},
+      {"host controllers without their interface class are found by their names",
+       {.noHostControllerInterfaces = true},
+       [](const Refreshed& faulty, const Refreshed& clean, const auto&) {
+         EXPECT_EQ(faulty.usbDevices, clean.usbDevices);
+       }},
+      {"host controllers found neither way: no USB tree, the drives scanned",
+       {.noHcdNames = true, .noHostControllerInterfaces = true},
+       [](const Refreshed& faulty, const Refreshed&, const auto&) {
+         EXPECT_TRUE(faulty.usbDevices.empty());
+         EXPECT_EQ(RowOf(faulty, 'F')[core::ControllerVendor], "SMI");
+       }},
       {"a PCI function without link properties: no link, the rest read",
        {.noLinkProperties = true},
        [](const Refreshed& faulty, const Refreshed&, const auto&) {
@@ -284,6 +318,79 @@ TEST(WindowsBackend, NvmeCommandsReachTheMachineAsAskedOrNotAtAll) {
             std::tie(b.opcode, b.nsid, b.cdw10, b.transfer, b.timeoutMs, b.ok, b.status));
   EXPECT_EQ(b.timeoutMs, 2500u);
   EXPECT_EQ(over.windows.OpenHandles(), 0u);
+}
+
+// The health log goes through the device's property; only when the driver
+// refuses it is it asked once more, through the adapter's, and the
+// completion and the capture say so. The machine sees the same command.
+TEST(WindowsBackend, TheHealthLogIsAskedThroughTheDeviceThenTheAdapter) {
+  struct Case {
+    const char* name;
+    Faults faults;
+    bool ok;
+    std::optional<NvmeRoute> fallback;
+    std::size_t reached;  // commands that reached the machine
+  };
+  const std::vector<Case> cases = {
+      {"the device's property answers", {}, true, std::nullopt, 1},
+      {"refused as not supported",
+       {.deviceLogQueryError = error::kNotSupported},
+       true,
+       NvmeRoute::kAdapterProperty,
+       1},
+      {"refused as a bad parameter",
+       {.deviceLogQueryError = error::kInvalidParameter},
+       true,
+       NvmeRoute::kAdapterProperty,
+       1},
+      {"failed otherwise", {.deviceLogQueryError = error::kIoDevice}, false, std::nullopt, 0},
+      {"no protocol query at all",
+       {.protocolQueryError = error::kNotSupported},
+       false,
+       std::nullopt,
+       0},
+  };
+  NvmeAdminCommand health;
+  health.opcode = kNvmeOpGetLogPage;
+  health.nsid = kNsidAll;
+  health.cdw[0] = LogPageCdw10(kLogHealth, 512);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowsOver over(DemoMachine(), c.faults);
+    capture::RecordingPlatform recorder(over.backend);
+    recorder.LogicalDriveStrings();
+    const Handle h = recorder.Open("\\\\.\\C:", Access::kReadWrite);
+    std::vector<std::uint8_t> data(512, 0);
+    NvmeCompletion completion;
+    EXPECT_EQ(recorder.NvmeAdmin(h, health, completion, data).ok, c.ok);
+    EXPECT_EQ(completion.fallback, c.fallback);
+    recorder.Close(h);
+    const std::string captured = capture::MachineJson(recorder.Captured()).dump();
+    EXPECT_EQ(captured.find(R"("windowsProperty":"adapter")") != std::string::npos,
+              c.fallback.has_value())
+        << captured;
+    ASSERT_EQ(over.machine->NvmeCommands().size(), c.reached);
+    if (c.reached) {
+      EXPECT_EQ(over.machine->NvmeCommands()[0].nsid, kNsidAll);
+    }
+    EXPECT_EQ(over.windows.OpenHandles(), 0u);
+  }
+}
+
+// The kernel's own version reaches the backend through RtlGetVersion; a
+// machine that does not know it has an ntdll without the call.
+TEST(WindowsBackend, TheKernelsVersionComesFromRtlGetVersion) {
+  WindowsOver known(R"({ "os": { "actual": { "platformId": 2, "major": 10, "minor": 0,
+      "build": 22631, "servicePack": "SP9", "productType": 3, "suiteMask": 130 } } })");
+  const std::optional<OsVersion> v = known.backend.VersionActual();
+  ASSERT_TRUE(v);
+  EXPECT_EQ(std::tie(v->platformId, v->major, v->minor, v->build, v->servicePack, v->productType,
+                     v->suiteMask),
+            std::make_tuple(2u, 10u, 0u, 22631u, std::string("SP9"), std::uint8_t{3},
+                            std::uint16_t{130}));
+  WindowsOver unknown("{}");
+  EXPECT_FALSE(unknown.backend.VersionActual());
+  EXPECT_TRUE(unknown.backend.VersionExtended());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "platform/byte_order.h"
 #include "platform/windows/native_layouts.h"
@@ -53,12 +54,8 @@ TEST(NvmeQuery, CommandsWindowsExpressesComeBackAsTheSameCommand) {
        Command(kNvmeOpIdentify, kCnsNamespace, 2),
        4096,
        {pq::kAdapterProperty, pq::kNvmeDataTypeIdentify, kCnsNamespace, 2, 0, 4096}},
-      {"health log of the controller",
+      {"health log of the controller, through the device",
        Command(kNvmeOpGetLogPage, health, kNsidAll),
-       512,
-       {pq::kAdapterProperty, pq::kNvmeDataTypeLogPage, kLogHealth, 0, 0, 512}},
-      {"health log of the handle's namespace",
-       Command(kNvmeOpGetLogPage, health, 0, true),
        512,
        {pq::kDeviceProperty, pq::kNvmeDataTypeLogPage, kLogHealth, 0, 0, 512}},
   };
@@ -75,6 +72,19 @@ TEST(NvmeQuery, CommandsWindowsExpressesComeBackAsTheSameCommand) {
     const auto sent = CommandOfQuery(*read);
     ASSERT_TRUE(sent);
     EXPECT_TRUE(SameCommand(*sent, c.command));
+    // A log page refused through the device is asked once through the
+    // adapter, and the driver sends the same command for it; nothing else
+    // is asked again.
+    const auto fallback = FallbackQuery(*query);
+    ASSERT_EQ(fallback.has_value(), query->dataType == pq::kNvmeDataTypeLogPage);
+    if (!fallback) continue;
+    EXPECT_EQ(fallback->propertyId, pq::kAdapterProperty);
+    EXPECT_EQ(std::tie(fallback->dataType, fallback->requestValue, fallback->dataLength),
+              std::tie(query->dataType, query->requestValue, query->dataLength));
+    EXPECT_FALSE(FallbackQuery(*fallback));
+    const auto sentAgain = CommandOfQuery(*fallback);
+    ASSERT_TRUE(sentAgain);
+    EXPECT_TRUE(SameCommand(*sentAgain, c.command));
   }
 }
 
@@ -87,6 +97,8 @@ TEST(NvmeQuery, CommandsWindowsCannotExpressHaveNoQuery) {
       {"identify: a controller ID", {Command(kNvmeOpIdentify, 0x00010001), 4096}},
       {"identify controller on a namespace", {Command(kNvmeOpIdentify, kCnsController, 1), 4096}},
       {"identify namespace 0", {Command(kNvmeOpIdentify, kCnsNamespace, 0), 4096}},
+      {"log page of the handle's namespace",
+       {Command(kNvmeOpGetLogPage, LogPageCdw10(kLogHealth, 512), 0, true), 512}},
       {"log page of another namespace",
        {Command(kNvmeOpGetLogPage, LogPageCdw10(kLogHealth, 512), 3), 512}},
       {"log page with a log specific field",

@@ -78,6 +78,60 @@ TEST(WindowsVersionName, FromTheVersionRecord) {
   }
 }
 
+// The kernel's own record names the versions that the capped records call
+// "Windows Unknown"; the names of the table stay as they are.
+TEST(WindowsVersionName, FromTheKernelsOwnRecord) {
+  // Every later Windows answers the capped record alike.
+  const std::string capped =
+      R"("extended": { "platformId": 2, "major": 6, "minor": 3, "productType": 1 })";
+  const std::vector<VersionCase> cases = {
+      {R"("platformId": 2, "major": 6, "minor": 2, "build": 9200, "productType": 1)",
+       "Windows 8 Professional "},
+      {R"("platformId": 2, "major": 6, "minor": 1, "build": 7601,
+          "servicePack": "Service Pack 1", "productType": 1, "suiteMask": 256)",
+       "Windows 7 Professional Service Pack 1"},
+      {R"("platformId": 2, "major": 6, "minor": 3, "build": 9600, "productType": 1)",
+       "Windows 8.1 Professional"},
+      {R"("platformId": 2, "major": 10, "minor": 0, "build": 19045, "productType": 1,
+          "suiteMask": 256)",
+       "Windows 10 Professional"},
+      {R"("platformId": 2, "major": 10, "minor": 0, "build": 21999, "productType": 1,
+          "suiteMask": 512)",
+       "Windows 10 Personal"},
+      {R"("platformId": 2, "major": 10, "minor": 0, "build": 22000, "productType": 1)",
+       "Windows 11 Professional"},
+      {R"("platformId": 2, "major": 10, "minor": 0, "build": 26100, "productType": 1)",
+       "Windows 11 Professional"},
+      {R"("platformId": 2, "major": 6, "minor": 2, "build": 9200, "productType": 3)",
+       "Windows Server 2012 Server"},
+      {R"("platformId": 2, "major": 6, "minor": 3, "build": 9600, "productType": 3,
+          "suiteMask": 128)",
+       "Windows Server 2012 R2 DataCenter Server"},
+      {R"("platformId": 2, "major": 10, "minor": 0, "build": 14393, "productType": 3)",
+       "Windows Server 2016 Server"},
+      {R"("platformId": 2, "major": 10, "minor": 0, "build": 17763, "productType": 3,
+          "suiteMask": 2)",
+       "Windows Server 2019 Advanced Server"},
+      {R"("platformId": 2, "major": 10, "minor": 0, "build": 20348, "productType": 2)",
+       "Windows Server 2022"},
+      {R"("platformId": 2, "major": 10, "minor": 0, "build": 26100, "productType": 3)",
+       "Windows Server 2025 Server"},
+      {R"("platformId": 2, "major": 10, "minor": 0, "build": 19041, "servicePack": "SP",
+          "productType": 1)",
+       "Windows 10 Professional SP"},
+      // A version no name is known for yet stays as the table has it.
+      {R"("platformId": 2, "major": 11, "minor": 0, "build": 30000, "productType": 1)",
+       "Windows Unknown Professional "},
+      // A record that is not of an NT kernel is not believed.
+      {R"("platformId": 1, "major": 4, "minor": 90)", "Windows Unknown Professional "},
+  };
+  for (const VersionCase& c : cases) {
+    auto machine =
+        MachineFromText(R"({ "os": { )" + capped + R"(, "actual": { )" + c.machine + " } } }");
+    EXPECT_EQ(GetWindowsVersionName(*machine), c.name) << c.machine;
+  }
+}
+
 class NamedSystem : public platform::SystemInfo {
  public:
   std::optional<std::string> NativeOsName() override { return "Debian GNU/Linux 12 (bookworm)"; }

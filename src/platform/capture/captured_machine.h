@@ -106,6 +106,7 @@ struct CapturedNvmeCommand {
   std::optional<FailureReason> reason;
   std::uint16_t status = 0;
   std::vector<std::uint8_t> data;  // on success with status 0
+  bool adapterProperty = false;    // Windows: answered through the adapter's property
 };
 
 // The values of one registry key that were read, by folded value name.
@@ -120,8 +121,8 @@ struct CapturedRegistryKey {
 
 struct CapturedSystem {
   std::optional<std::optional<std::tm>> clock;  // asked: the time or a failed conversion
-  bool extendedAsked = false, plainAsked = false;
-  std::optional<OsVersion> extended, plain;
+  bool extendedAsked = false, plainAsked = false, actualAsked = false;
+  std::optional<OsVersion> extended, plain, actual;
   std::optional<std::string> nativeName;
   // Registry answers by folded key (see CapturedRegistryKey).
   std::map<std::string, CapturedRegistryKey> registry;

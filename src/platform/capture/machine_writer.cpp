@@ -32,6 +32,7 @@ sim::NvmeRule NvmeRuleOf(const CapturedNvmeCommand& c) {
   sim::NvmeRule rule;
   rule.opcode = c.opcode;
   rule.cdw10 = c.cdw10;
+  rule.adapterProperty = c.adapterProperty;
   if (!c.ok) {
     rule.answer.kind = sim::Answer::Kind::kFail;
     rule.answer.reason = c.reason;
@@ -129,7 +130,7 @@ sim::Interface InterfaceOf(const CapturedMachine& captured, const CapturedInterf
 // Only what was answered: a form that failed or was never asked fails on
 // replay, instead of answering the simulated backend's own record.
 sim::OsRecord OsOf(const CapturedSystem& s) {
-  return sim::OsRecord{s.extended, s.plain, s.nativeName};
+  return sim::OsRecord{s.extended, s.plain, s.actual, s.nativeName};
 }
 
 sim::Clock ClockOf(const std::optional<std::optional<std::tm>>& asked) {

@@ -142,6 +142,14 @@ std::optional<OsVersion> RecordingPlatform::VersionPlain() {
   return answer;
 }
 
+std::optional<OsVersion> RecordingPlatform::VersionActual() {
+  auto answer = inner_.VersionActual();
+  CapturedSystem& system = captured_.system;
+  if (!system.actualAsked) system.actual = answer;
+  system.actualAsked = true;
+  return answer;
+}
+
 std::optional<std::string> RecordingPlatform::RegistryString(const std::string& key,
                                                              const std::string& value) {
   auto answer = inner_.RegistryString(key, value);

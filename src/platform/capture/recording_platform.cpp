@@ -299,6 +299,7 @@ PassThroughResult RecordingPlatform::NvmeAdmin(Handle h, const NvmeAdminCommand&
   c.ok = result.ok;
   c.reason = result.reason;
   if (result.ok) c.status = completion.status;
+  c.adapterProperty = result.ok && completion.fallback == NvmeRoute::kAdapterProperty;
   if (result.ok && completion.status == 0) c.data.assign(data.begin(), data.end());
   captured_.nvmeCommands.push_back(std::move(c));
   return result;

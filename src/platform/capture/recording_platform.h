@@ -63,6 +63,7 @@ class RecordingPlatform final : public Platform {
 
   std::optional<OsVersion> VersionExtended() override;
   std::optional<OsVersion> VersionPlain() override;
+  std::optional<OsVersion> VersionActual() override;
   std::optional<std::string> RegistryString(const std::string& key,
                                             const std::string& value) override;
   std::optional<std::string> NativeOsName() override;

@@ -13,6 +13,9 @@
 namespace zentrova::platform::sim {
 namespace {
 
+// The value of an NVMe rule's "windowsProperty".
+constexpr const char* kAdapterPropertyName = "adapter";
+
 constexpr std::uint32_t kMaxDelayMs = 60'000;
 constexpr std::uint32_t kMaxLatencyMs = 600'000;
 constexpr std::uint64_t kMaxPcieGeneration = 16;
@@ -83,6 +86,7 @@ Json WriteNvmeRule(const NvmeRule& r) {
   if (r.cdw10) rule["cdw10"] = *r.cdw10;
   if (r.nsid) rule["nsid"] = *r.nsid;
   if (r.times) rule["times"] = *r.times;
+  if (r.adapterProperty) rule["windowsProperty"] = kAdapterPropertyName;
   if (r.answer.kind == Answer::Kind::kAborted) {
     rule["status"] = "error";
   } else {
@@ -328,9 +332,9 @@ AtaRule MachineReader::ReadAtaRule(const Json& value, const std::string& path) c
 }
 
 NvmeRule MachineReader::ReadNvmeRule(const Json& value, const std::string& path) const {
-  reader_.Object(
-      value, path,
-      {"opcode", "cdw10", "nsid", "times", "data", "ok", "fail", "hang", "status", "reason"});
+  reader_.Object(value, path,
+                 {"opcode", "cdw10", "nsid", "times", "data", "ok", "fail", "hang", "status",
+                  "reason", "windowsProperty"});
   NvmeRule rule;
   const Json* opcode = JsonReader::Member(value, "opcode");
   if (!opcode) reader_.Fail(path, "an NVMe rule needs \"opcode\"");
@@ -343,6 +347,13 @@ NvmeRule MachineReader::ReadNvmeRule(const Json& value, const std::string& path)
   }
   if (const Json* t = JsonReader::Member(value, "times")) {
     rule.times = reader_.U32(*t, PathKey(path, "times"));
+  }
+  if (const Json* w = JsonReader::Member(value, "windowsProperty")) {
+    const std::string at = PathKey(path, "windowsProperty");
+    if (reader_.Utf8(*w, at) != kAdapterPropertyName) {
+      reader_.Fail(at, "the only property recorded is \"adapter\"");
+    }
+    rule.adapterProperty = true;
   }
   rule.answer = ReadAnswer(value, path, CommandKind::kNvme);
   return rule;

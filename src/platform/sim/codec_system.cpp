@@ -122,7 +122,7 @@ Json WriteClock(const Clock& clock) {
 }
 
 OsRecord MachineReader::ReadOs(const Json& value, const std::string& path) const {
-  reader_.Object(value, path, {"extended", "plain", "native"});
+  reader_.Object(value, path, {"extended", "plain", "actual", "native"});
   OsRecord record;
   for (const auto& [key, form] : value.items()) {
     if (form.is_null()) continue;
@@ -131,7 +131,7 @@ OsRecord MachineReader::ReadOs(const Json& value, const std::string& path) const
       record.native = reader_.Text(form, at);
       continue;
     }
-    const bool extended = key == "extended";
+    const bool extended = key == "extended" || key == "actual";
     if (extended) {
       reader_.Object(
           form, at,
@@ -150,7 +150,11 @@ OsRecord MachineReader::ReadOs(const Json& value, const std::string& path) const
       if (field == "productType") v.productType = reader_.U8(x, fp);
       if (field == "suiteMask") v.suiteMask = reader_.U16(x, fp);
     }
-    (extended ? record.extended : record.plain) = v;
+    if (key == "actual") {
+      record.actual = v;
+    } else {
+      (extended ? record.extended : record.plain) = v;
+    }
   }
   return record;
 }
@@ -159,6 +163,7 @@ Json WriteOs(const OsRecord& os) {
   Json out = Json::object();
   if (os.extended) out["extended"] = WriteVersion(*os.extended, true);
   if (os.plain) out["plain"] = WriteVersion(*os.plain, false);
+  if (os.actual) out["actual"] = WriteVersion(*os.actual, true);
   if (os.native) out["native"] = Latin1ToUtf8(*os.native);
   return out;
 }

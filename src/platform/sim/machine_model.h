@@ -192,6 +192,10 @@ struct NvmeRule {
   std::optional<std::uint32_t> nsid;
   std::optional<std::uint32_t> times;
   Answer answer;  // kAborted: the controller answers an error status
+  // Recorded by a capture on Windows: the device's protocol-specific
+  // property refused the command and the adapter's answered it. A note
+  // for the reader; the replay answers the same either way.
+  bool adapterProperty = false;
   bool operator==(const NvmeRule&) const = default;
 };
 
@@ -224,6 +228,9 @@ struct Device {
 struct OsRecord {
   std::optional<OsVersion> extended;
   std::optional<OsVersion> plain;
+  // The kernel's own version (extended form), which the manifest does not
+  // cap. Absent: the system cannot tell it.
+  std::optional<OsVersion> actual;
   // The name a system without a Windows version record gives itself.
   std::optional<std::string> native;
   bool operator==(const OsRecord&) const = default;

@@ -20,6 +20,11 @@ std::optional<OsVersion> SimMachine::VersionPlain() {
   return impl_->machine.os.value_or(DefaultOs()).plain;
 }
 
+std::optional<OsVersion> SimMachine::VersionActual() {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->machine.os.value_or(DefaultOs()).actual;
+}
+
 std::optional<std::string> SimMachine::RegistryString(const std::string& key,
                                                       const std::string& value) {
   std::lock_guard lock(impl_->mutex);

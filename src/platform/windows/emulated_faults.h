@@ -2,7 +2,9 @@
 // Faults the emulated Windows can inject, as a real machine has them: a
 // path that does not open, a control code that fails, a hub that goes
 // away in the middle of the walk, a registry key that is missing, an ntdll
-// without the volume query, a driver without the NVMe query, a PCI
+// without the volume query, a driver without the NVMe query (or without
+// log pages through the device's property), host controllers without
+// their old names or without their interface class, a PCI
 // function without link properties.
 
 #include <cstdint>
@@ -39,6 +41,13 @@ struct Faults {
   // The storage driver does not take the protocol-specific (NVMe) query:
   // it fails with this error, while the other storage queries go through.
   std::optional<std::uint32_t> protocolQueryError;
+  // The driver refuses log pages asked through the device's property with
+  // this error; through the adapter's they still go through.
+  std::optional<std::uint32_t> deviceLogQueryError;
+  // The host controllers have no names "\\.\HCD<n>" (CreateFileA fails
+  // with ERROR_FILE_NOT_FOUND), or their interface class lists none.
+  bool noHcdNames = false;
+  bool noHostControllerInterfaces = false;
   // The PCI functions have no link properties (CR_NO_SUCH_VALUE).
   bool noLinkProperties = false;
 };

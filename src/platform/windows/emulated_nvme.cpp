@@ -9,6 +9,7 @@
 #include "platform/byte_order.h"
 #include "platform/pci_ids.h"
 #include "platform/windows/emulated_windows.h"
+#include "platform/windows/native_layouts.h"
 #include "platform/windows/nvme_query.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/win32_constants.h"
@@ -31,6 +32,10 @@ bool EmulatedWindows::ProtocolQuery(Handle inner, std::span<const std::uint8_t> 
   const std::optional<NvmeQuery> query = ReadQuery(in);
   std::optional<NvmeAdminCommand> command = query ? CommandOfQuery(*query) : std::nullopt;
   if (!command) return Fail(error::kInvalidParameter);
+  if (faults_.deviceLogQueryError && query->propertyId == protocol_query::kDeviceProperty &&
+      query->dataType == protocol_query::kNvmeDataTypeLogPage) {
+    return Fail(*faults_.deviceLogQueryError);
+  }
   if (out.size() < QueryBuffer(*query).size()) return Fail(error::kInsufficientBuffer);
   command->timeoutMs = timeoutMs;
   const std::span<std::uint8_t> data = DataOfAnswer(out, *query);

@@ -27,9 +27,11 @@ DevInfoSet EmulatedWindows::SetupDiGetClassDevsA(const Guid& classGuid, std::uin
   set.kind = Object::Kind::kDevInfoSet;
   set.guid = classGuid;
   const std::optional<InterfaceClass> c = ClassOf(classGuid);
-  if ((flags & kDigcfDeviceInterface) && (flags & kDigcfPresent) && !(flags & kDigcfAllClasses) &&
-      c) {
-    set.interfaces = machine_.PresentInterfaces(*c);
+  const bool present =
+      (flags & kDigcfDeviceInterface) && (flags & kDigcfPresent) && !(flags & kDigcfAllClasses);
+  if (present && c) set.interfaces = machine_.PresentInterfaces(*c);
+  if (present && classGuid == kGuidDevinterfaceUsbHostController) {
+    set.interfaces = HostControllerInterfaces();
   }
   return Add(std::move(set));
 }

@@ -14,6 +14,7 @@
 namespace zentrova::platform::windows {
 
 namespace ov = os_version;
+namespace rv = rtl_os_version;
 
 namespace {
 
@@ -97,6 +98,26 @@ bool EmulatedWindows::GetVersionExA(std::span<std::uint8_t> info) {
   if (!version) return Fail(error::kInvalidParameter);
   WriteVersion(info, *version, extended);
   return true;
+}
+
+// A machine that does not know the kernel's version has an ntdll without
+// RtlGetVersion, so the backend names the version from GetVersionExA alone.
+std::int32_t EmulatedWindows::RtlGetVersion(std::span<std::uint8_t> info) {
+  const std::optional<OsVersion> version = machine_.VersionActual();
+  if (!version) return kStatusProcedureNotFound;
+  if (info.size() < rv::kSize || ReadLe32(info, rv::kInfoSize) != rv::kSize) {
+    return kStatusInvalidParameter;
+  }
+  std::fill(info.begin() + rv::kMajor, info.end(), 0);
+  WriteLe32(info, rv::kMajor, version->major);
+  WriteLe32(info, rv::kMinor, version->minor);
+  WriteLe32(info, rv::kBuild, version->build);
+  WriteLe32(info, rv::kPlatformId, version->platformId);
+  const std::size_t units = std::min(version->servicePack.size(), rv::kServicePackUnits - 1);
+  WriteUtf16Le(info, rv::kServicePack, version->servicePack.substr(0, units));
+  WriteLe16(info, rv::kSuiteMask, version->suiteMask);
+  info[rv::kProductType] = version->productType;
+  return kStatusSuccess;
 }
 
 std::int64_t EmulatedWindows::Time64() { return static_cast<std::int64_t>(std::time(nullptr)); }

@@ -16,7 +16,6 @@ namespace {
 constexpr WinHandle kFirstHandle = 0x100;
 constexpr WinHandle kHandleStep = 4;  // Windows handles are multiples of four
 constexpr std::string_view kDevicePrefix = "\\\\.\\";
-constexpr std::string_view kHostControllerPrefix = "\\\\.\\HCD";
 
 // The boundary's access of CreateFileA's desired access.
 std::optional<Access> AccessOf(std::uint32_t desired) {
@@ -150,11 +149,17 @@ WinHandle EmulatedWindows::CreateFileA(const std::string& path, std::uint32_t de
     Fail(error::kInvalidParameter);
     return kInvalidWinHandle;
   }
+  if (faults_.noHcdNames && IsHcdName(path)) {
+    Fail(error::kFileNotFound);
+    return kInvalidWinHandle;
+  }
+  // A host controller's interface path opens the controller of that name.
+  const std::string opened = HcdNameOfInterface(path).value_or(path);
   Object object;
   object.path = path;
-  object.hostController = StartsWithIgnoringAsciiCase(path, kHostControllerPrefix);
-  if (StartsWithIgnoringAsciiCase(path, kDevicePrefix))
-    object.hub = ToAsciiLower(path.substr(kDevicePrefix.size()));
+  object.hostController = IsHcdName(opened);
+  if (StartsWithIgnoringAsciiCase(opened, kDevicePrefix))
+    object.hub = ToAsciiLower(opened.substr(kDevicePrefix.size()));
   for (const HubDisconnect& gone : faults_.disconnectingHubs) {
     std::lock_guard lock(mutex_);
     if (ToAsciiLower(gone.name) == object.hub && requests_[object.hub] >= gone.afterRequests) {
@@ -162,7 +167,7 @@ WinHandle EmulatedWindows::CreateFileA(const std::string& path, std::uint32_t de
       return kInvalidWinHandle;
     }
   }
-  object.inner = machine_.Open(path, *access);
+  object.inner = machine_.Open(opened, *access);
   if (object.inner == kInvalidHandle) {
     Fail(error::kFileNotFound);
     return kInvalidWinHandle;

@@ -109,6 +109,7 @@ class EmulatedWindows final : public Win32Api {
   std::int32_t RegCloseKey(RegKey key) override;
 
   bool GetVersionExA(std::span<std::uint8_t> info) override;
+  std::int32_t RtlGetVersion(std::span<std::uint8_t> info) override;
   std::int64_t Time64() override;
   int LocalTime64(std::int64_t time, std::tm& local) override;
 
@@ -144,7 +145,7 @@ class EmulatedWindows final : public Win32Api {
     Handle inner = kInvalidHandle;        // a file: the machine's handle
     std::string path;                     // a file: as opened; a key: "HKLM\\..."; a
                                           // connection: http://HOST[:PORT]; a request: its URL
-    bool hostController = false;          // a file on "\\.\HCD<n>"
+    bool hostController = false;          // a file on a host controller
     std::string hub;                      // a file on a hub: its folded name
     Guid guid;                            // a set: its interface class
     std::vector<std::string> interfaces;  // a set: the interface paths
@@ -173,6 +174,11 @@ class EmulatedWindows final : public Win32Api {
                      std::uint32_t* bytesReturned, std::uint32_t timeoutMs);
   std::optional<PcieLink> LinkOfController(const std::string& controllerId);
   std::optional<PcieLink> DriveLink(const DeviceNumber& number);
+  // The host controllers' interface paths, in the order of their numbers.
+  std::vector<std::string> HostControllerInterfaces();
+  // "\\.\HCD<n>" for the interface path of host controller n.
+  static std::optional<std::string> HcdNameOfInterface(const std::string& path);
+  static bool IsHcdName(const std::string& path);
   WinHandle OpenPciIds();
   WinHandle OpenDriveDatabase();
   bool Unknown(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out);

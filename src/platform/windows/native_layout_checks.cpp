@@ -207,6 +207,18 @@ static_assert(offsetof(OSVERSIONINFOEXA, wServicePackMinor) == ov::kServicePackM
 static_assert(offsetof(OSVERSIONINFOEXA, wSuiteMask) == ov::kSuiteMask);
 static_assert(offsetof(OSVERSIONINFOEXA, wProductType) == ov::kProductType);
 
+namespace rv = rtl_os_version;
+static_assert(sizeof(RTL_OSVERSIONINFOEXW) == rv::kSize);
+static_assert(offsetof(RTL_OSVERSIONINFOEXW, dwOSVersionInfoSize) == rv::kInfoSize);
+static_assert(offsetof(RTL_OSVERSIONINFOEXW, dwMajorVersion) == rv::kMajor);
+static_assert(offsetof(RTL_OSVERSIONINFOEXW, dwMinorVersion) == rv::kMinor);
+static_assert(offsetof(RTL_OSVERSIONINFOEXW, dwBuildNumber) == rv::kBuild);
+static_assert(offsetof(RTL_OSVERSIONINFOEXW, dwPlatformId) == rv::kPlatformId);
+static_assert(offsetof(RTL_OSVERSIONINFOEXW, szCSDVersion) == rv::kServicePack);
+static_assert(sizeof(RTL_OSVERSIONINFOEXW::szCSDVersion) / sizeof(WCHAR) == rv::kServicePackUnits);
+static_assert(offsetof(RTL_OSVERSIONINFOEXW, wSuiteMask) == rv::kSuiteMask);
+static_assert(offsetof(RTL_OSVERSIONINFOEXW, wProductType) == rv::kProductType);
+
 static_assert(offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath) == kInterfaceDetailHeader);
 static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A) == kInterfaceDetailSize);
 

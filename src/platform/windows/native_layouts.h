@@ -240,4 +240,19 @@ inline constexpr std::size_t kSuiteMask = 152;
 inline constexpr std::size_t kProductType = 154;
 }  // namespace os_version
 
+// RTL_OSVERSIONINFOEXW (284 bytes): the same fields, the service pack text
+// in UTF-16LE units.
+namespace rtl_os_version {
+inline constexpr std::size_t kSize = 284;
+inline constexpr std::size_t kInfoSize = 0;
+inline constexpr std::size_t kMajor = 4;
+inline constexpr std::size_t kMinor = 8;
+inline constexpr std::size_t kBuild = 12;
+inline constexpr std::size_t kPlatformId = 16;
+inline constexpr std::size_t kServicePack = 20;
+inline constexpr std::size_t kServicePackUnits = 128;
+inline constexpr std::size_t kSuiteMask = 280;
+inline constexpr std::size_t kProductType = 282;
+}  // namespace rtl_os_version
+
 }  // namespace zentrova::platform::windows

@@ -64,13 +64,10 @@ std::optional<NvmeQuery> LogPageQuery(const NvmeAdminCommand& command, std::uint
   NvmeQuery query{.dataType = pq::kNvmeDataTypeLogPage,
                   .requestValue = cdw10 & kLogIdMask,
                   .dataLength = length};
-  if (command.handleNamespace) {
-    query.propertyId = pq::kDeviceProperty;
-  } else if (command.nsid == kNsidAll) {
-    query.propertyId = pq::kAdapterProperty;
-  } else {
-    return std::nullopt;
-  }
+  // The device's property asks the controller's log page; a namespace's
+  // own log page has no query.
+  if (command.handleNamespace || command.nsid != kNsidAll) return std::nullopt;
+  query.propertyId = pq::kDeviceProperty;
   return query;
 }
 
@@ -102,6 +99,15 @@ std::optional<NvmeQuery> QueryOfCommand(const NvmeAdminCommand& command, std::si
     default:
       return std::nullopt;
   }
+}
+
+std::optional<NvmeQuery> FallbackQuery(const NvmeQuery& query) {
+  if (query.dataType != pq::kNvmeDataTypeLogPage || query.propertyId != pq::kDeviceProperty) {
+    return std::nullopt;
+  }
+  NvmeQuery adapter = query;
+  adapter.propertyId = pq::kAdapterProperty;
+  return adapter;
 }
 
 std::vector<std::uint8_t> QueryBuffer(const NvmeQuery& query) {
@@ -164,10 +170,10 @@ std::optional<NvmeAdminCommand> CommandOfQuery(const NvmeQuery& query) {
         query.dataLength % 4 != 0 || dwords - 1 > kLogDwordsMax) {
       return std::nullopt;
     }
+    // Through either property the driver asks the controller's log page.
     command.opcode = kNvmeOpGetLogPage;
     command.cdw[0] = LogPageCdw10(query.requestValue, query.dataLength);
-    command.handleNamespace = device;
-    command.nsid = device ? 0 : kNsidAll;
+    command.nsid = kNsidAll;
     return command;
   }
   return std::nullopt;

@@ -6,9 +6,11 @@
 //   Identify Namespace    device query, Identify, CNS 0 (the disk's own
 //                         namespace), or adapter query with the namespace
 //                         in the sub value
-//   Get Log Page          adapter query (every namespace at once) or
-//                         device query (the disk's namespace), the log
-//                         page's identifier, its length, offset 0
+//   Get Log Page          of every namespace (the controller's log
+//                         page): device query, as Microsoft's guide to
+//                         NVMe drives asks it (the adapter query when
+//                         the driver refuses it), the log page's
+//                         identifier, its length, offset 0
 // Anything else (other opcodes, other namespaces, log page offsets or
 // fields) has no such query, and a real Windows refuses it.
 //
@@ -40,6 +42,11 @@ struct NvmeQuery {
 // The query for `command` with `dataBytes` bytes of data in; nothing when
 // Windows has no query for it.
 std::optional<NvmeQuery> QueryOfCommand(const NvmeAdminCommand& command, std::size_t dataBytes);
+
+// The query to try once when the driver refused `query`: a log page
+// asked through the adapter's property instead of the device's; nothing
+// for any other query.
+std::optional<NvmeQuery> FallbackQuery(const NvmeQuery& query);
 
 // The buffer DeviceIoControl sends and answers in: the property query, the
 // protocol data, and room for the data.

@@ -131,6 +131,7 @@ DEVPROPKEY ToPropKey(const DevPropKey& key) {
   return k;
 }
 
+using RtlGetVersionFunction = LONG(NTAPI*)(RTL_OSVERSIONINFOEXW*);
 using NtQueryVolumeInformationFileFunction = LONG(NTAPI*)(HANDLE, IO_STATUS_BLOCK*, PVOID, ULONG,
                                                           ULONG);
 
@@ -356,6 +357,15 @@ class RealWin32Api final : public Win32Api {
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     return ::GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(info.data())) != FALSE;
 #pragma GCC diagnostic pop
+  }
+
+  std::int32_t RtlGetVersion(std::span<std::uint8_t> info) override {
+    const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    if (!ntdll) return kStatusProcedureNotFound;
+    const FARPROC found = ::GetProcAddress(ntdll, "RtlGetVersion");
+    if (!found) return kStatusProcedureNotFound;
+    const auto get = reinterpret_cast<RtlGetVersionFunction>(reinterpret_cast<void (*)()>(found));
+    return get(reinterpret_cast<RTL_OSVERSIONINFOEXW*>(info.data()));
   }
 
   std::int64_t Time64() override { return ::_time64(nullptr); }

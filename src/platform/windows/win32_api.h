@@ -149,6 +149,11 @@ class Win32Api {
   // The version record: OSVERSIONINFOEXA or OSVERSIONINFOA bytes, whose
   // first field the caller sets to their size.
   virtual bool GetVersionExA(std::span<std::uint8_t> info) = 0;
+  // ntdll's RtlGetVersion, looked up at the time of the call: the kernel's
+  // own version, not capped by the manifest, as RTL_OSVERSIONINFOEXW bytes
+  // whose first field the caller sets to their size; an NTSTATUS (a
+  // missing function is STATUS_PROCEDURE_NOT_FOUND).
+  virtual std::int32_t RtlGetVersion(std::span<std::uint8_t> info) = 0;
 
   // The C runtime's clock: _time64 and _localtime64_s (an errno value, 0
   // on success).

@@ -72,6 +72,7 @@ inline constexpr std::int32_t kStatusSuccess = 0;
 inline constexpr std::int32_t kStatusInvalidHandle = static_cast<std::int32_t>(0xC0000008);
 inline constexpr std::int32_t kStatusProcedureNotFound = static_cast<std::int32_t>(0xC000007A);
 inline constexpr std::int32_t kStatusInvalidInfoClass = static_cast<std::int32_t>(0xC0000003);
+inline constexpr std::int32_t kStatusInvalidParameter = static_cast<std::int32_t>(0xC000000D);
 inline constexpr std::int32_t kStatusInvalidDeviceRequest = static_cast<std::int32_t>(0xC0000010);
 inline constexpr std::uint32_t kFileFsDeviceInformation = 4;
 
@@ -86,6 +87,8 @@ inline constexpr Guid kGuidDevinterfaceCdrom = {
     0x53F56308, 0xB6BF, 0x11D0, {0x94, 0xF2, 0x00, 0xA0, 0xC9, 0x1E, 0xFB, 0x8B}};
 inline constexpr Guid kGuidDevinterfaceFloppy = {
     0x53F56311, 0xB6BF, 0x11D0, {0x94, 0xF2, 0x00, 0xA0, 0xC9, 0x1E, 0xFB, 0x8B}};
+inline constexpr Guid kGuidDevinterfaceUsbHostController = {
+    0x3ABF6F2D, 0x71C4, 0x462A, {0x8A, 0x92, 0x1E, 0x68, 0x61, 0xE6, 0xAF, 0x27}};
 // The size SetupDiGetDeviceInterfaceDetailA counts before the path
 // (cbSize of SP_DEVICE_INTERFACE_DETAIL_DATA_A on 64-bit Windows).
 inline constexpr std::uint32_t kInterfaceDetailHeader = 4;

@@ -93,6 +93,14 @@ std::vector<std::string> WindowsPlatform::PresentInterfaces(InterfaceClass c) {
   return paths;
 }
 
+std::vector<std::string> WindowsPlatform::HostControllerPaths() {
+  std::vector<std::string> paths;
+  for (FoundInterface& itf : Enumerate(api_, kGuidDevinterfaceUsbHostController)) {
+    paths.push_back(std::move(itf.path));
+  }
+  return paths;
+}
+
 // The boundary asks by path: the interface is found again among the
 // present interfaces of every class.
 std::optional<std::string> WindowsPlatform::InterfaceInstanceId(const std::string& path) {

@@ -30,36 +30,51 @@ WinHandle ToWin(Handle h) { return static_cast<WinHandle>(h); }
 
 }  // namespace
 
-// A command Windows has no query for fails as not supported, as Windows
-// would refuse it; a command the controller answers with an error status
-// fails the request, and the reason is then the system's.
-PassThroughResult WindowsPlatform::NvmeAdmin(Handle h, const NvmeAdminCommand& command,
-                                             NvmeCompletion& completion,
-                                             std::span<std::uint8_t> data) {
-  const std::optional<NvmeQuery> query = QueryOfCommand(command, data.size());
-  if (!query) return PassThroughResult::Failure(FailureReason::kNotSupported);
-  std::vector<std::uint8_t> buffer = QueryBuffer(*query);
+PassThroughResult WindowsPlatform::SendNvmeQuery(Handle h, const NvmeQuery& query,
+                                                 std::uint32_t timeoutMs,
+                                                 NvmeCompletion& completion,
+                                                 std::span<std::uint8_t> data) {
+  std::vector<std::uint8_t> buffer = QueryBuffer(query);
   std::uint32_t returned = 0;
   const bool sent =
-      command.timeoutMs == 0
+      timeoutMs == 0
           ? api_.DeviceIoControl(ToWin(h), ioctl::kStorageQueryProperty, buffer, buffer, &returned)
           : api_.DeviceIoControlWithin(ToWin(h), ioctl::kStorageQueryProperty, buffer, buffer,
-                                       &returned, command.timeoutMs);
+                                       &returned, timeoutMs);
   if (!sent) {
     // Our own watchdog cancels a query still pending at its time-out.
     const std::uint32_t error = api_.GetLastError();
-    if (command.timeoutMs != 0 && error == error::kOperationAborted) {
+    if (timeoutMs != 0 && error == error::kOperationAborted) {
       return PassThroughResult::Failure(FailureReason::kTimedOut);
     }
     return PassThroughResult::Failure(ReasonOfError(error));
   }
   const std::span<const std::uint8_t> answered(buffer.data(),
                                                std::min<std::size_t>(returned, buffer.size()));
-  const std::optional<NvmeAnswer> answer = ReadAnswer(answered, *query);
+  const std::optional<NvmeAnswer> answer = ReadAnswer(answered, query);
   if (!answer) return PassThroughResult::Failure(FailureReason::kIoError);
   std::copy(answer->data.begin(), answer->data.end(), data.begin());
-  completion = {answer->dw0, 0};
+  completion = {answer->dw0, 0, std::nullopt};
   return PassThroughResult::Success();
+}
+
+// A command Windows has no query for fails as not supported, as Windows
+// would refuse it; a command the controller answers with an error status
+// fails the request, and the reason is then the system's. A log page the
+// driver refuses through the device's property (a driver that does not
+// take it answers "not supported" or "invalid parameter") is asked once
+// through the adapter's, and the completion says so.
+PassThroughResult WindowsPlatform::NvmeAdmin(Handle h, const NvmeAdminCommand& command,
+                                             NvmeCompletion& completion,
+                                             std::span<std::uint8_t> data) {
+  const std::optional<NvmeQuery> query = QueryOfCommand(command, data.size());
+  if (!query) return PassThroughResult::Failure(FailureReason::kNotSupported);
+  const PassThroughResult first = SendNvmeQuery(h, *query, command.timeoutMs, completion, data);
+  const std::optional<NvmeQuery> fallback = FallbackQuery(*query);
+  if (first || first.reason != FailureReason::kNotSupported || !fallback) return first;
+  const PassThroughResult second = SendNvmeQuery(h, *fallback, command.timeoutMs, completion, data);
+  if (second) completion.fallback = NvmeRoute::kAdapterProperty;
+  return second;
 }
 
 // The instance ID of the present disk whose device number is `number`.

@@ -22,6 +22,11 @@
 
 namespace zentrova::platform::windows {
 
+struct NvmeQuery;
+
+// n of a host controller's name "\\.\HCD<n>"; nothing for another path.
+std::optional<std::uint32_t> HostControllerNumber(const std::string& path);
+
 class WindowsPlatform final : public Platform {
  public:
   // `api` must outlive this.
@@ -73,6 +78,7 @@ class WindowsPlatform final : public Platform {
   // System information.
   std::optional<OsVersion> VersionExtended() override;
   std::optional<OsVersion> VersionPlain() override;
+  std::optional<OsVersion> VersionActual() override;
   std::optional<std::string> RegistryString(const std::string& key,
                                             const std::string& value) override;
   std::optional<std::tm> LocalTime() override;
@@ -91,6 +97,15 @@ class WindowsPlatform final : public Platform {
   std::optional<std::vector<std::uint8_t>> DevNodeProperty(const std::string& instanceId,
                                                            std::uint32_t property);
   std::optional<OsVersion> Version(std::size_t size);
+  Handle OpenPath(const std::string& path, Access access);
+  // Host controller n ("\\.\HCD<n>" to the boundary): the n-th that the
+  // interface class GUID_DEVINTERFACE_USB_HOST_CONTROLLER lists, or the
+  // name itself when the class lists none.
+  Handle OpenHostController(std::uint32_t n, const std::string& name, Access access);
+  std::vector<std::string> HostControllerPaths();
+  // One protocol-specific query of an NVMe command.
+  PassThroughResult SendNvmeQuery(Handle h, const NvmeQuery& query, std::uint32_t timeoutMs,
+                                  NvmeCompletion& completion, std::span<std::uint8_t> data);
   std::optional<std::string> DiskInstanceOf(const DeviceNumber& number);
   std::optional<std::uint32_t> LinkProperty(DevInst devInst, const DevPropKey& key);
   // The whole text of a file shipped beside the program; nothing when

@@ -92,6 +92,13 @@ std::vector<std::string> WindowsPlatform::LogicalDriveStrings() {
 }
 
 Handle WindowsPlatform::Open(const std::string& path, Access access) {
+  if (const std::optional<std::uint32_t> n = HostControllerNumber(path)) {
+    return OpenHostController(*n, path, access);
+  }
+  return OpenPath(path, access);
+}
+
+Handle WindowsPlatform::OpenPath(const std::string& path, Access access) {
   const OpenFlags flags = FlagsOf(access);
   const WinHandle h = api_.CreateFileA(path, flags.access, flags.share, kOpenExisting, 0);
   return h == kInvalidWinHandle ? kInvalidHandle : static_cast<Handle>(h);

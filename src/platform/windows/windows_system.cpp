@@ -13,6 +13,7 @@
 namespace zentrova::platform::windows {
 
 namespace ov = os_version;
+namespace rv = rtl_os_version;
 
 namespace {
 
@@ -60,6 +61,21 @@ std::optional<OsVersion> WindowsPlatform::Version(std::size_t size) {
 std::optional<OsVersion> WindowsPlatform::VersionExtended() { return Version(ov::kExtendedSize); }
 
 std::optional<OsVersion> WindowsPlatform::VersionPlain() { return Version(ov::kPlainSize); }
+
+std::optional<OsVersion> WindowsPlatform::VersionActual() {
+  std::vector<std::uint8_t> info(rv::kSize, 0);
+  WriteLe32(info, rv::kInfoSize, static_cast<std::uint32_t>(rv::kSize));
+  if (api_.RtlGetVersion(info) != kStatusSuccess) return std::nullopt;
+  OsVersion v;
+  v.major = ReadLe32(info, rv::kMajor);
+  v.minor = ReadLe32(info, rv::kMinor);
+  v.build = ReadLe32(info, rv::kBuild);
+  v.platformId = ReadLe32(info, rv::kPlatformId);
+  v.servicePack = NarrowUtf16Le(info, rv::kServicePack, rv::kServicePackUnits);
+  v.suiteMask = ReadLe16(info, rv::kSuiteMask);
+  v.productType = info[rv::kProductType];
+  return v;
+}
 
 std::optional<std::string> WindowsPlatform::RegistryString(const std::string& key,
                                                            const std::string& value) {

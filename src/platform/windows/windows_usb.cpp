@@ -1,8 +1,10 @@
 // The USB host-controller and hub requests of the Windows backend.
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/byte_order.h"
 #include "platform/usb_descriptor_layout.h"
 #include "platform/windows/native_layouts.h"
@@ -17,6 +19,8 @@ namespace ur = usb_request;
 namespace {
 
 constexpr std::uint32_t kPortConnected = 1;  // USB_CONNECTION_STATUS DeviceConnected
+constexpr std::string_view kHcdName = "\\\\.\\HCD";
+constexpr std::size_t kMaxHcdDigits = 9;
 
 // A name answer: its length in bytes at `lengthAt` (Windows counts the
 // whole structure; the text ends at its zero unit either way), its UTF-16
@@ -27,6 +31,28 @@ std::string NameOf(std::span<const std::uint8_t> answer, std::size_t lengthAt, s
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> HostControllerNumber(const std::string& path) {
+  if (path.size() <= kHcdName.size() || path.size() > kHcdName.size() + kMaxHcdDigits ||
+      !StartsWithIgnoringAsciiCase(path, kHcdName)) {
+    return std::nullopt;
+  }
+  std::uint32_t n = 0;
+  const char* last = path.data() + path.size();
+  const auto [end, error] = std::from_chars(path.data() + kHcdName.size(), last, n);
+  if (error != std::errc() || end != last) return std::nullopt;
+  return n;
+}
+
+// Windows documents the names "\\.\HCD<n>" as possibly missing and the
+// interface class as the way to find host controllers: the class comes
+// first, the names only when it lists none.
+Handle WindowsPlatform::OpenHostController(std::uint32_t n, const std::string& name,
+                                           Access access) {
+  const std::vector<std::string> listed = HostControllerPaths();
+  if (listed.empty()) return OpenPath(name, access);
+  return n < listed.size() ? OpenPath(listed[n], access) : kInvalidHandle;
+}
 
 bool WindowsPlatform::InPlace(Handle handle, std::uint32_t code, std::span<std::uint8_t> buffer) {
   std::uint32_t returned = 0;
