@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint64_t kChunkBytes = std::uint64_t{1} << 20;     // dense and flush requests
 constexpr std::uint64_t kScatterBytes = 4096;                     // one scattered test block
-constexpr std::uint64_t kBalanceBytes = std::uint64_t{64} << 10;  // weighs D against the scatter
+constexpr std::uint64_t kBalanceBytes = std::uint64_t{16} << 10;  // weighs D against the scatter
 constexpr std::uint64_t kMaxDenseBytes = std::uint64_t{256} << 20;
 constexpr std::uint64_t kSaveBatchBytes = std::uint64_t{16} << 20;
 constexpr std::size_t kHeadBytes = 16;
@@ -149,10 +149,11 @@ void Probe::Check(const std::vector<Extent>& extents) {
   }
 }
 
-// As much flush as the time left allows: each flushed byte is saved, written,
-// read back, restored and read again (and perhaps written once more for a
-// limbo search), and the blocks written so far still need reading back and
-// restoring.
+// As much flush as the time left before the verdict allows: each flushed
+// byte is saved, written, read back and perhaps written once more for a
+// limbo search; the blocks written so far still need reading back, and a
+// limbo search saves, writes and reads a dense run's worth more. The
+// restore comes after the verdict.
 std::uint64_t Probe::FlushBytes() const {
   const double writeUsPerByte =
       tally_.streamWriteBytes ? double(tally_.streamWriteMicroseconds) / tally_.streamWriteBytes
@@ -160,12 +161,11 @@ std::uint64_t Probe::FlushBytes() const {
   const double readUsPerByte = tally_.streamReadBytes
                                    ? double(tally_.streamReadMicroseconds) / tally_.streamReadBytes
                                    : 0.05;
-  const double written = double(tally_.bytesWritten);
-  const double rest = written * (writeUsPerByte + 2 * readUsPerByte) +
-                      double(plan_.dense) * (2 * writeUsPerByte + 3 * readUsPerByte);
+  const double rest = double(tally_.bytesWritten) * readUsPerByte +
+                      double(plan_.dense) * (writeUsPerByte + 2 * readUsPerByte);
   const double left = double(settings_.budgetMicroseconds) - double(tally_.microseconds) - rest;
   if (left <= 0) return 0;
-  const double perByte = 3 * writeUsPerByte + 4 * readUsPerByte;
+  const double perByte = 2 * writeUsPerByte + 2 * readUsPerByte;
   const auto bytes = static_cast<std::uint64_t>(left / perByte);
   const std::uint64_t room = size_ > 2 * plan_.dense ? size_ - 2 * plan_.dense : 0;
   return RoundDown(std::min({bytes, settings_.maxFlushBytes, room}), kChunkBytes);
