@@ -1,5 +1,7 @@
 #include "app/verify_capacity.h"
 
+#include <atomic>
+#include <csignal>
 #include <random>
 
 #include "app/capacity_report.h"
@@ -39,6 +41,25 @@ std::optional<std::string> DiskOfMachine(const std::string& device, platform::Pl
   if (!number) return std::nullopt;
   return std::string(kPhysicalPrefix) + std::to_string(number->deviceNumber);
 }
+
+// Ctrl+C during a run stops the probe and lets the restore finish, rather
+// than leaving the blocks for the next run. A signal can only reach a flag
+// of the process, so this one flag is the exception to keeping no state
+// outside the app's objects; the guard sets it up for one run.
+std::atomic<bool> interruptRequested{false};
+
+extern "C" void OnInterrupt(int) { interruptRequested = true; }
+
+class InterruptGuard {
+ public:
+  InterruptGuard() : previous_(std::signal(SIGINT, OnInterrupt)) { interruptRequested = false; }
+  ~InterruptGuard() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  void (*previous_)(int);
+};
 
 std::uint64_t NewKey() {
   std::random_device random;
@@ -140,7 +161,11 @@ int VerifyCapacity(const Options& options, Startup& startup, std::istream* in, s
   capacity::ProbeSettings settings;
   settings.key = NewKey();
   settings.progress = [&err](const std::string& line) { err << line << '\n'; };
-  run.report = capacity::VerifyDisk(*opened.device, journal, opened.identity, settings);
+  settings.stopRequested = [] { return interruptRequested.load(); };
+  {
+    const InterruptGuard guard;
+    run.report = capacity::VerifyDisk(*opened.device, journal, opened.identity, settings);
+  }
 
   int code = kExitDone;
   if (!run.report.restore.ok()) {

@@ -78,6 +78,11 @@ class Probe {
   void Check(const std::vector<Extent>& extents);
   std::uint64_t FlushBytes() const;
   std::optional<std::vector<Extent>> BetweenLastGoodAndFirstLost() const;
+  bool Stopped() {
+    if (!settings_.stopRequested || !settings_.stopRequested()) return false;
+    report_.error = "stopped on request";
+    return true;
+  }
   bool Fail(const std::string& why) {
     report_.error = why;
     return false;
@@ -111,6 +116,7 @@ bool Probe::SaveAndWrite(const std::vector<Extent>& extents) {
   std::uint64_t batchBytes = 0;
   const auto flush = [&] {
     if (batch.empty()) return true;
+    if (Stopped()) return false;
     if (!disk_.Save(batch)) return Fail(disk_.error());
     WriteMarkers(batch);
     batch.clear();
@@ -199,6 +205,7 @@ ProbeReport Probe::Run() {
     Say("Writing " + std::to_string(flush.size()) + " MiB to empty any write cache");
     if (!SaveAndWrite(flush)) return report_;
   }
+  if (Stopped()) return report_;
   Say("Reading the test blocks back");
   Check(plan_.denseRun);
   Check(plan_.scattered);
@@ -208,7 +215,7 @@ ProbeReport Probe::Run() {
   if (report_.result.verdict == Verdict::kLimbo) {
     if (const auto between = BetweenLastGoodAndFirstLost()) {
       Say("Finding where the writes start to be lost");
-      if (!SaveAndWrite(*between) || !WriteMarkers(flush)) return report_;
+      if (!SaveAndWrite(*between) || !WriteMarkers(flush) || Stopped()) return report_;
       Check(*between);
       report_.result = Classify(checked_, size_, plan_.block);
     }

@@ -36,6 +36,9 @@ struct ProbeSettings {
   std::uint64_t maxFlushBytes = std::uint64_t{1} << 30;
   // A line for each step, for a progress display; may be empty.
   std::function<void(const std::string&)> progress;
+  // Asked between requests: true stops the probe without a verdict (the
+  // restore still runs). May be empty.
+  std::function<bool()> stopRequested;
 };
 
 struct ProbeReport {
