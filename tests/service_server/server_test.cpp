@@ -26,12 +26,14 @@ std::string ReadFile(const std::string& path) {
 // A server in this process, serving from a fresh data directory.
 class RunningServer {
  public:
-  explicit RunningServer(const std::filesystem::path& data, double ratePerSecond = 0) {
+  explicit RunningServer(const std::filesystem::path& data, double ratePerSecond = 0,
+                         const std::function<void(ServerOptions&)>& more = {}) {
     ServerOptions options;
     options.port = 0;
     options.dataDir = data;
     options.ratePerSecond = ratePerSecond;
     options.rateBurst = ratePerSecond;
+    if (more) more(options);
     server_ = std::make_unique<Server>(options, log_);
     std::string error;
     if (!server_->Bind(error)) throw std::runtime_error(error);
@@ -152,6 +154,49 @@ TEST(ServerTest, OperationsEndpointsBoundsAndRateLimit) {
   }
   EXPECT_GT(limited, 0);
   EXPECT_EQ(server.server().store().ObservationCount(), 0);
+}
+
+// A Range is ignored (the whole answer, 200); a Host that names another
+// site never reaches a page's links; X-Forwarded-For counts only from a
+// trusted proxy.
+TEST(ServerTest, RangeHostAndForwardedForCannotMislead) {
+  zentrova::testing::ScratchDir dir;
+  RunningServer server(dir.path() / "data", 2,
+                       [](ServerOptions& o) { o.trustedProxies = {"127.0.0.1"}; });
+  httplib::Client client("127.0.0.1", server.port());
+  const auto whole = client.Get("/healthz", {{"Range", "bytes=0-0"}});
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->status, 200);
+  EXPECT_EQ(whole->body, "ok\n");
+
+  const char* page = "/ByReport.php?V=13FE&P=3600&DV=8.07&SN=X&PM=Flash_Disk&MP=200&VR=1.5.6.6";
+  const auto foreign =
+      client.Get(page, {{"Host", "evil.example:" + std::to_string(server.port())}});
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->body.find("evil.example"), std::string::npos);
+  EXPECT_NE(foreign->body.find("http://127.0.0.1:" + std::to_string(server.port())),
+            std::string::npos);
+
+  // Through the trusted proxy each forwarded client has its own allowance.
+  int limited = 0;
+  for (int i = 0; i < 6; ++i) {
+    const std::string forwarded = "198.51.100." + std::to_string(i) + ", 127.0.0.1";
+    const auto r = client.Get("/healthz", {{"X-Forwarded-For", forwarded}});
+    if (r && r->status == 429) ++limited;
+  }
+  EXPECT_EQ(limited, 0);
+}
+
+TEST(ServerTest, APublicAddressIsWhatThePagesLinkTo) {
+  zentrova::testing::ScratchDir dir;
+  RunningServer server(dir.path() / "data", 0,
+                       [](ServerOptions& o) { o.publicAddress = "https://zentrova.example.org/"; });
+  httplib::Client client("127.0.0.1", server.port());
+  const auto r =
+      client.Get("/ByReport.php?V=13FE&P=3600&DV=8.07&SN=X&PM=Flash_Disk&MP=200&VR=1.5.6.6");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("https://zentrova.example.org/"), std::string::npos);
+  EXPECT_EQ(r->body.find("127.0.0.1"), std::string::npos);
 }
 
 TEST(EmbeddedServiceTest, WithoutASiteTheProgramAnswersItselfAndOfflineSendsNothing) {

@@ -32,14 +32,65 @@ bool IsHostCharacter(char c) {
          c == '[' || c == ']';
 }
 
-// "http://" + the Host header, when it is a plain host name.
+bool IsLoopbackName(std::string_view name) {
+  return name == "localhost" || name.ends_with(".localhost") || name == "[::1]" ||
+         name.starts_with("127.");
+}
+
+bool ListensOnAll(const std::string& host) {
+  return host == "0.0.0.0" || host == "::" || host.empty();
+}
+
+// The address the pages link to: the configured public address; else the
+// Host of the request when it names this service (its listening address,
+// or a loopback name with its port; any plain host name when it listens on
+// every address and was given no public address); else its listening
+// address. A Host that names another site never reaches a page.
 std::string Origin(const httplib::Request& request, const ServerOptions& options, int port) {
-  std::string host = request.get_header_value("Host");
-  if (host.empty() || host.size() > 255 ||
-      !std::all_of(host.begin(), host.end(), IsHostCharacter)) {
-    host = options.host + ":" + std::to_string(port);
+  if (!options.publicAddress.empty()) {
+    std::string address = options.publicAddress;
+    while (address.ends_with('/')) address.pop_back();
+    return address;
   }
-  return "http://" + host;
+  const std::string own = options.host + ":" + std::to_string(port);
+  const std::string host = request.get_header_value("Host");
+  const bool plain =
+      !host.empty() && host.size() <= 255 && std::all_of(host.begin(), host.end(), IsHostCharacter);
+  const std::string suffix = ":" + std::to_string(port);
+  const bool ours = host == own ||
+                    (host.ends_with(suffix) &&
+                     IsLoopbackName(std::string_view(host).substr(0, host.size() - suffix.size())));
+  if (plain && (ours || ListensOnAll(options.host))) return "http://" + host;
+  return "http://" + own;
+}
+
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+// The client a request comes from: the peer, or, when the peer is a
+// trusted proxy, the last address of X-Forwarded-For that is not one.
+std::string ClientAddress(const httplib::Request& request, const ServerOptions& options) {
+  const auto trusted = [&](const std::string& address) {
+    return std::find(options.trustedProxies.begin(), options.trustedProxies.end(), address) !=
+           options.trustedProxies.end();
+  };
+  std::string client = request.remote_addr;
+  if (!trusted(client)) return client;
+  const std::string header = request.get_header_value("X-Forwarded-For");
+  std::string_view forwarded = header;
+  while (!forwarded.empty()) {
+    const std::size_t comma = forwarded.rfind(',');
+    const std::string hop =
+        Trimmed(comma == std::string_view::npos ? forwarded : forwarded.substr(comma + 1));
+    forwarded = comma == std::string_view::npos ? std::string_view() : forwarded.substr(0, comma);
+    if (hop.empty()) continue;
+    client = hop;
+    if (!trusted(hop)) break;
+  }
+  return client;
 }
 
 std::string TimeText() {
@@ -198,6 +249,9 @@ void Server::Handle(const httplib::Request& request, httplib::Response& response
   };
   const std::string& target = request.target;
   std::string failure;  // the store's reason when it failed
+  // Every answer is whole: the library would cut the body to a Range and
+  // still say 200. Ignoring a Range is what a server may always do.
+  const_cast<httplib::Request&>(request).ranges.clear();
   if (request.method != "GET" && request.method != "HEAD") {
     response.status = 405;
     response.set_content("Method not allowed\n", "text/plain");
@@ -206,7 +260,7 @@ void Server::Handle(const httplib::Request& request, httplib::Response& response
     response.status = 414;
     response.set_content("Request target too long\n", "text/plain");
     metrics_.CountOther(seconds());
-  } else if (!limiter_.Allow(request.remote_addr)) {
+  } else if (!limiter_.Allow(ClientAddress(request, options_))) {
     response.status = 429;
     response.set_header("Retry-After", "1");
     response.set_content("Too many requests\n", "text/plain");

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/service/metrics.h"
 #include "app/service/rate_limiter.h"
@@ -38,6 +39,11 @@ struct ServerOptions {
   double ratePerSecond = 20;  // per client; 0: no limit
   double rateBurst = 40;
   int threads = 8;
+  // The address the pages link to ("https://zentrova.example.org"); empty:
+  // the Host of a request when it is one of the service's own names.
+  std::string publicAddress;
+  // Proxies whose X-Forwarded-For names the client (for the rate limit).
+  std::vector<std::string> trustedProxies;
 };
 
 // The store a database setting names: "postgresql://..." or "postgres://..."

@@ -63,6 +63,13 @@ int main(int argc, char** argv) {
                  "Requests a second per client, 0 for none (20)")
       ->check(CLI::Range(0.0, 1e9));
   cli.add_option("--threads", options.threads, "Worker threads (8)")->check(CLI::Range(1, 256));
+  cli.add_option("--public-address", options.publicAddress,
+                 "The address the pages link to, as clients reach the service "
+                 "(https://zentrova.example.org); default: the request's Host when it names "
+                 "this service, else the --listen address");
+  cli.add_option("--trusted-proxy", options.trustedProxies,
+                 "A proxy in front of the service (its address, as the service sees it): its "
+                 "X-Forwarded-For names the client for the rate limit. Repeat for more");
   CLI11_PARSE(cli, argc, argv);
   if (!ReadListen(listen, options)) {
     std::cerr << "zentrova-service: --listen takes HOST:PORT (got " << listen << ")\n";
