@@ -87,6 +87,17 @@ void PostgresCluster::Stop() {
   running_ = false;
 }
 
+void PostgresCluster::Freeze() {
+  const std::string pidFile = (dir_ / "data" / "postmaster.pid").string();
+  std::system(
+      ("pid=$(head -n1 " + pidFile + ") && kill -STOP $pid && pkill -STOP -P $pid").c_str());
+}
+
+void PostgresCluster::Thaw() {
+  const std::string pidFile = (dir_ / "data" / "postmaster.pid").string();
+  std::system(("pid=$(head -n1 " + pidFile + ") && pkill -CONT -P $pid; kill -CONT $pid").c_str());
+}
+
 std::string PostgresCluster::Url(const std::string& database) const {
   return "postgresql://zentrova@/" + database + "?host=" + dir_.string() +
          "&port=" + std::to_string(port_);

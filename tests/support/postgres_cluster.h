@@ -29,6 +29,10 @@ class PostgresCluster {
 
   void Stop();
   void Start();
+  // Stops every process of the cluster where it stands (SIGSTOP), as a
+  // database that hangs does, and lets them go on (SIGCONT).
+  void Freeze();
+  void Thaw();
 
  private:
   int Run(const std::string& command) const;

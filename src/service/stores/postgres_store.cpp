@@ -1,5 +1,6 @@
 #include "service/stores/postgres_store.h"
 
+#include <algorithm>
 #include <pqxx/pqxx>
 
 #include "service/stores/schema.h"
@@ -11,6 +12,27 @@ namespace {
 
 // Any number, the same in every instance: migrations run one at a time.
 constexpr long long kMigrationLock = 0x5A454E54;
+// The time-outs a connection gets unless its address sets them: seconds to
+// connect, and milliseconds a statement may run.
+constexpr int kConnectTimeoutSeconds = 3;
+constexpr int kStatementTimeoutMs = 5000;
+
+// The address with a connect time-out and a statement time-out added,
+// unless it has its own.
+std::string WithTimeouts(const std::string& url) {
+  std::string out = url;
+  const auto add = [&out](const std::string& parameter) {
+    out += (out.find('?') == std::string::npos ? "?" : "&") + parameter;
+  };
+  if (url.find("connect_timeout=") == std::string::npos) {
+    add("connect_timeout=" + std::to_string(kConnectTimeoutSeconds));
+  }
+  if (url.find("statement_timeout") == std::string::npos &&
+      url.find("options=") == std::string::npos) {
+    add("options=-c%20statement_timeout%3D" + std::to_string(kStatementTimeoutMs));
+  }
+  return out;
+}
 
 struct Prepared {
   const char* name;
@@ -86,10 +108,23 @@ void Migrate(pqxx::connection& connection) {
 
 }  // namespace
 
-PostgresStore::PostgresStore(std::string url) : url_(std::move(url)) {
-  std::lock_guard lock(mutex_);
+// A slot of the pool, taken for one call and given back at its end.
+class PostgresStore::Lease {
+ public:
+  Lease(PostgresStore& store, std::size_t slot) : store_(store), slot_(slot) {}
+  ~Lease() { store_.Give(slot_); }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+
+ private:
+  PostgresStore& store_;
+  std::size_t slot_;
+};
+
+PostgresStore::PostgresStore(std::string url) : url_(WithTimeouts(url)) {
   try {
-    Connection();
+    const Lease lease(*this, *Take(std::chrono::milliseconds(0)));
+    Connection(0);
   } catch (const StoreUnavailable& e) {
     throw StoreUnavailable(std::string("cannot use the PostgreSQL database: ") + e.what());
   }
@@ -97,49 +132,73 @@ PostgresStore::PostgresStore(std::string url) : url_(std::move(url)) {
 
 PostgresStore::~PostgresStore() = default;
 
-pqxx::connection& PostgresStore::Connection() {
-  if (connection_ && connection_->is_open()) return *connection_;
-  connection_.reset();
+std::optional<std::size_t> PostgresStore::Take(std::chrono::milliseconds wait) {
+  std::unique_lock lock(poolMutex_);
+  const auto free = [this] { return std::find(busy_.begin(), busy_.end(), false); };
+  if (!freed_.wait_for(lock, wait, [&] { return free() != busy_.end(); })) return std::nullopt;
+  const auto slot = free();
+  *slot = true;
+  return static_cast<std::size_t>(slot - busy_.begin());
+}
+
+void PostgresStore::Give(std::size_t slot) {
+  {
+    std::lock_guard lock(poolMutex_);
+    busy_[slot] = false;
+  }
+  freed_.notify_one();
+}
+
+pqxx::connection& PostgresStore::Connection(std::size_t slot) {
+  auto& connection = connections_[slot];
+  if (connection && connection->is_open()) return *connection;
+  connection.reset();
   try {
-    auto connection = std::make_unique<pqxx::connection>(url_);
-    Migrate(*connection);
-    for (const Prepared& statement : kStatements)
-      connection->prepare(statement.name, statement.sql);
-    connection_ = std::move(connection);
+    auto made = std::make_unique<pqxx::connection>(url_);
+    Migrate(*made);
+    for (const Prepared& statement : kStatements) made->prepare(statement.name, statement.sql);
+    connection = std::move(made);
   } catch (const std::exception& e) {
     throw StoreUnavailable(WithoutPassword(e.what()));
   }
-  return *connection_;
+  return *connection;
 }
 
 // Runs `work` in one transaction; any database failure becomes
 // StoreUnavailable, and a broken connection is dropped so that the next
-// call connects again.
+// call on its slot connects again.
 template <typename Work>
-auto PostgresStore::RunLocked(Work work) {
+auto PostgresStore::RunOn(std::size_t slot, Work work) {
+  auto& connection = connections_[slot];
   try {
-    pqxx::work transaction(Connection());
+    pqxx::work transaction(Connection(slot));
     auto result = work(transaction);
     transaction.commit();
     return result;
   } catch (const pqxx::broken_connection& e) {
-    connection_.reset();
+    connection.reset();
     throw StoreUnavailable(std::string("the database connection was lost: ") + e.what());
   } catch (const pqxx::in_doubt_error& e) {
-    connection_.reset();
+    connection.reset();
     throw StoreUnavailable(std::string("the database connection was lost: ") + e.what());
   } catch (const StoreUnavailable&) {
     throw;
   } catch (const std::exception& e) {
-    if (connection_ && !connection_->is_open()) connection_.reset();
+    if (connection && !connection->is_open()) connection.reset();
     throw StoreUnavailable(WithoutPassword(e.what()));
   }
 }
 
 template <typename Work>
 auto PostgresStore::Run(Work work) {
-  std::lock_guard lock(mutex_);
-  return RunLocked(work);
+  const auto slot = Take(kAcquireWait);
+  if (!slot) {
+    throw StoreUnavailable("every database connection stayed busy for " +
+                           std::to_string(kAcquireWait.count()) +
+                           " s (the database does not answer)");
+  }
+  const Lease lease(*this, *slot);
+  return RunOn(*slot, work);
 }
 
 void PostgresStore::Record(const Observation& o) {
@@ -216,13 +275,14 @@ std::vector<FlashIdCount> PostgresStore::FlashIds(const std::string& vid, const 
 }
 
 std::optional<std::string> PostgresStore::Problem(std::chrono::milliseconds wait) {
-  std::unique_lock lock(mutex_, wait);
-  if (!lock) {
+  const auto slot = Take(wait);
+  if (!slot) {
     return "the observation store did not answer within " + std::to_string(wait.count()) + " ms";
   }
+  const Lease lease(*this, *slot);
   if (auto failure = writes_.LastFailure()) return "the last write failed: " + *failure;
   try {
-    RunLocked([](pqxx::work& w) { return w.exec_prepared("health").size(); });
+    RunOn(*slot, [](pqxx::work& w) { return w.exec_prepared("health").size(); });
   } catch (const StoreUnavailable& e) {
     return e.what();
   }

@@ -4,11 +4,21 @@
 // texts are kept as bytea (they may be any bytes). A lost connection makes
 // the calls throw StoreUnavailable until the database answers again; the
 // store reconnects by itself on the next call.
+//
+// A small pool of connections serves the calls, each connection used by
+// one call at a time. A call that finds no connection free within
+// kAcquireWait throws StoreUnavailable (the service answers 503), so a
+// database that stops answering holds at most kPoolSize calls, and the
+// rest are told at once. Connections are made with a connect time-out and
+// a statement time-out (unless the address sets its own).
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <pqxx/connection>
 #include <string>
+#include <vector>
 
 #include "service/observation_store.h"
 #include "service/stores/write_status.h"
@@ -17,6 +27,9 @@ namespace zentrova::service {
 
 class PostgresStore : public ObservationStore {
  public:
+  static constexpr std::size_t kPoolSize = 4;
+  static constexpr std::chrono::seconds kAcquireWait{2};
+
   // Connects and migrates; throws StoreUnavailable when the database
   // cannot be reached or migrated.
   explicit PostgresStore(std::string url);
@@ -32,19 +45,26 @@ class PostgresStore : public ObservationStore {
   std::optional<std::string> Problem(std::chrono::milliseconds wait) override;
 
  private:
-  pqxx::connection& Connection();
+  class Lease;
+  // A free connection slot within `wait`; nothing when every slot is busy.
+  std::optional<std::size_t> Take(std::chrono::milliseconds wait);
+  void Give(std::size_t slot);
+  pqxx::connection& Connection(std::size_t slot);
   void Write(const Observation& observation);
-  // Runs `work` in one transaction under the store's lock (RunLocked: with
-  // the lock already held).
+  // Runs `work` in one transaction on a connection of the pool (RunOn: on
+  // a slot already taken).
   template <typename Work>
   auto Run(Work work);
   template <typename Work>
-  auto RunLocked(Work work);
+  auto RunOn(std::size_t slot, Work work);
 
-  std::string url_;
-  std::timed_mutex mutex_;
+  std::string url_;  // with the time-outs added
   WriteStatus writes_;
-  std::unique_ptr<pqxx::connection> connection_;
+  std::mutex poolMutex_;
+  std::condition_variable freed_;
+  std::vector<bool> busy_ = std::vector<bool>(kPoolSize, false);
+  std::vector<std::unique_ptr<pqxx::connection>> connections_ =
+      std::vector<std::unique_ptr<pqxx::connection>>(kPoolSize);
 };
 
 }  // namespace zentrova::service
