@@ -1,10 +1,13 @@
 #include <iostream>
 
+#include "app/command_line_args.h"
+#include "app/console_output.h"
 #include "app/run.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -37,7 +40,11 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = zentrova::app::CommandLineArguments(argc, argv);
+#ifdef _WIN32
+  const zentrova::app::ConsoleOutput consoleOut(std::cout, STD_OUTPUT_HANDLE);
+  const zentrova::app::ConsoleOutput consoleErr(std::cerr, STD_ERROR_HANDLE);
+#endif
   return zentrova::app::RunZentrova(args, std::cout, std::cerr, StandardErrorIsTerminal(),
                                     StandardInputIsTerminal() ? &std::cin : nullptr);
 }

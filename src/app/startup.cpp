@@ -10,6 +10,7 @@
 #include "core/version.h"
 #include "net/net_state.h"
 #include "net/site_address.h"
+#include "platform/utf8_path.h"
 #include "platform/web/http_web.h"
 #include "platform/windows/wininet_web.h"
 #ifdef _WIN32
@@ -90,13 +91,37 @@ std::optional<std::string> ImagesFolder(const SharedOptions& options) {
   return std::nullopt;
 }
 
+#ifdef _WIN32
+// CLI11's checks of a file or folder name with the same texts, by the
+// name's UTF-8 path: CLI11 would read it in the ANSI code page.
+CLI::Validator Existing(bool directory) {
+  return CLI::Validator(
+      [directory](const std::string& name) -> std::string {
+        std::error_code error;
+        const auto status = std::filesystem::status(platform::PathOf(name), error);
+        const char* what = directory ? "Directory" : "File";
+        if (!std::filesystem::exists(status)) return std::string(what) + " does not exist: " + name;
+        if (std::filesystem::is_directory(status) != directory) {
+          return std::string(what) + " is actually a " + (directory ? "file" : "directory") + ": " +
+                 name;
+        }
+        return {};
+      },
+      directory ? "DIR" : "FILE");
+}
+#else
+CLI::Validator Existing(bool directory) {
+  return directory ? CLI::Validator(CLI::ExistingDirectory) : CLI::Validator(CLI::ExistingFile);
+}
+#endif
+
 }  // namespace
 
 void AddSharedOptions(CLI::App& cli, SharedOptions& options) {
   cli.set_version_flag("--version", cli.get_name() + " " + std::string(core::kVersion));
   cli.add_option("--machine", options.machine,
                  "Inspect a machine file (simulated or captured) instead of this computer")
-      ->check(CLI::ExistingFile)
+      ->check(Existing(false))
       ->option_text("FILE");
   cli.add_flag("--debug-log", options.debugLog,
                "Write the diagnostic log file Zentrova.dat in the current directory");
@@ -122,7 +147,7 @@ void AddSharedOptions(CLI::App& cli, SharedOptions& options) {
   cli.add_option("--images", options.images,
                  "Load the controller program images (sss.bin, is902c.bin, is916.bin, "
                  "is902e.bin) from DIR; default: the ZENTROVA_IMAGES environment variable")
-      ->check(CLI::ExistingDirectory)
+      ->check(Existing(true))
       ->option_text("DIR");
   cli.add_flag("--via-windows-api", options.viaWindowsApi,
                "Replay the machine file through the Windows backend over an emulated Windows, "

@@ -8,6 +8,7 @@
 #include "app/journal_file.h"
 #include "app/json_envelope.h"
 #include "platform/drive_choice.h"
+#include "platform/utf8_path.h"
 
 #ifndef _WIN32
 #include "platform/linux/linux_disks.h"
@@ -121,7 +122,7 @@ int VerifyCapacity(const Options& options, Startup& startup, std::istream* in, s
   if (!identity) return Fail(options, messages, device + ": no such disk", kExitUsageError, out);
 
   const std::filesystem::path folder =
-      options.dataDir ? std::filesystem::path(*options.dataDir) : DefaultDataFolder();
+      options.dataDir ? platform::PathOf(*options.dataDir) : DefaultDataFolder();
   std::error_code ec;
   if (folder.empty() || (std::filesystem::create_directories(folder, ec), ec)) {
     return Fail(options, messages,

@@ -13,7 +13,10 @@ namespace {
 constexpr std::uint64_t kChunkBytes = std::uint64_t{1} << 20;     // dense and flush requests
 constexpr std::uint64_t kScatterBytes = 4096;                     // one scattered test block
 constexpr std::uint64_t kBalanceBytes = std::uint64_t{16} << 10;  // weighs D against the scatter
-constexpr std::uint64_t kMaxDenseBytes = std::uint64_t{256} << 20;
+constexpr std::uint64_t kMaxDenseBytes = std::uint64_t{128} << 20;
+// The least flush run, whatever the time: a cache this large is common
+// enough that a verdict without it would be worth little.
+constexpr std::uint64_t kMinFlushBytes = std::uint64_t{64} << 20;
 constexpr std::uint64_t kSaveBatchBytes = std::uint64_t{16} << 20;
 constexpr std::size_t kHeadBytes = 16;
 
@@ -155,7 +158,8 @@ void Probe::Check(const std::vector<Extent>& extents) {
   }
 }
 
-// As much flush as the time left before the verdict allows: each flushed
+// As much flush as the time left before the verdict allows, and never
+// less than kMinFlushBytes (a slow disk takes longer): each flushed
 // byte is saved, written, read back and perhaps written once more for a
 // limbo search; the blocks written so far still need reading back, and a
 // limbo search saves, writes and reads a dense run's worth more. The
@@ -170,9 +174,9 @@ std::uint64_t Probe::FlushBytes() const {
   const double rest = double(tally_.bytesWritten) * readUsPerByte +
                       double(plan_.dense) * (writeUsPerByte + 2 * readUsPerByte);
   const double left = double(settings_.budgetMicroseconds) - double(tally_.microseconds) - rest;
-  if (left <= 0) return 0;
   const double perByte = 2 * writeUsPerByte + 2 * readUsPerByte;
-  const auto bytes = static_cast<std::uint64_t>(left / perByte);
+  const auto bytes =
+      std::max(left > 0 ? static_cast<std::uint64_t>(left / perByte) : 0, kMinFlushBytes);
   const std::uint64_t room = size_ > 2 * plan_.dense ? size_ - 2 * plan_.dense : 0;
   return RoundDown(std::min({bytes, settings_.maxFlushBytes, room}), kChunkBytes);
 }

@@ -5,10 +5,12 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/utf8_path.h"
+
 namespace zentrova::platform {
 
 std::filesystem::path DiskFiles::Resolve(const std::string& name) const {
-  return root_.empty() ? std::filesystem::path(name) : root_ / name;
+  return root_.empty() ? PathOf(name) : root_ / PathOf(name);
 }
 
 FileStatus DiskFiles::Status(const std::string& name) {

@@ -106,8 +106,15 @@ std::vector<std::string> LoadImages(platform::Files& files, const std::string& d
   bool anyPresent = false;
   for (const ImageProfile& profile : kProfiles) {
     // Only the name is composed here; the file itself is reached through `files`.
+    // "/" on every system; the folder's name is kept byte for byte (a
+    // path would read it in the ANSI code page on Windows).
+    std::string folder = dir;
+#ifdef _WIN32
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+#endif
+    const std::string name(profile.fileName);
     const std::string file =
-        (std::filesystem::path(dir) / profile.fileName).generic_string();  // "/" on every system
+        folder.empty() ? name : folder + (folder.back() == '/' ? "" : "/") + name;
     const platform::FileStatus status = files.Status(file);
     if (status.kind == platform::FileKind::kAbsent) continue;
     anyPresent = true;

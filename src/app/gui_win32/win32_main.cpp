@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/command_line_args.h"
 #include "app/event_player.h"
 #include "app/gui_options.h"
 #include "app/gui_win32/control_text.h"
@@ -195,7 +196,7 @@ int RunDialog(HINSTANCE instance, const gui::GuiOptions& options) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   UseParentConsole();
   const gui::ParsedGuiCommandLine parsed =
-      gui::ParseGuiCommandLine(std::vector<std::string>(__argv + 1, __argv + __argc));
+      gui::ParseGuiCommandLine(app::CommandLineArguments(__argc, __argv));
   if (!parsed.options) {
     std::cout << parsed.out;
     std::cerr << parsed.err;

@@ -6,6 +6,7 @@
 #include "platform/sim/machine_text.h"
 #include "platform/sim/section_codec.h"
 #include "platform/sim/sim_machine.h"
+#include "platform/utf8_path.h"
 
 namespace zentrova::platform::sim {
 namespace {
@@ -246,7 +247,7 @@ Machine ReadMachine(const std::string& text, const std::string& name,
 }
 
 Machine ReadMachineFile(const std::string& path, const ResponderCatalog* responders) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathOf(path), std::ios::binary);
   if (!in) throw MachineError(path + ": cannot open the machine file");
   // An over-long file is refused as soon as it passes the limit, without
   // being read whole.
