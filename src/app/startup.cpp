@@ -198,9 +198,10 @@ Startup::Startup(const SharedOptions& options, platform::Files& files)
     sim_ = LoadMachineFile(*options.machine);
     if (options.viaWindowsApi) {
       // The requests go through the backend's WinINet client too; the
-      // emulated Windows hands them to the web of the options.
+      // emulated Windows hands them to the web of the options, and a
+      // physical drive's block reads and writes to the machine's disks.
       windows_ = std::make_unique<platform::windows::EmulatedWindows>(
-          *sim_, platform::windows::Faults{}, web_.get());
+          *sim_, platform::windows::Faults{}, web_.get(), &sim_->Disks());
       windowsBackend_ = std::make_unique<platform::windows::WindowsPlatform>(*windows_);
       windowsWeb_ = std::make_unique<platform::windows::WinInetWeb>(*windows_);
     }

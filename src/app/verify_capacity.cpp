@@ -9,8 +9,11 @@
 #include "app/json_envelope.h"
 #include "platform/drive_choice.h"
 #include "platform/utf8_path.h"
+#include "platform/windows/windows_disks.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/windows/live_platform.h"
+#else
 #include "platform/linux/linux_disks.h"
 #endif
 
@@ -27,7 +30,7 @@ int Fail(const Options& options, Messages& messages, std::string text, int code,
   return code;
 }
 
-// The disk a DEVICE names in the simulated machine: a drive letter's
+// The disk a DEVICE names on a machine of drive letters: a drive letter's
 // physical drive, or a physical drive's own name.
 std::optional<std::string> DiskOfMachine(const std::string& device, platform::Platform& machine) {
   if (device.rfind("\\\\.\\", 0) == 0) return device;
@@ -100,23 +103,26 @@ std::string Announcement(const platform::DiskIdentity& disk, const JournalFile& 
 int VerifyCapacity(const Options& options, Startup& startup, std::istream* in, std::ostream& out,
                    std::ostream& err, Messages& messages) {
   const std::string& device = *options.verifyCapacity;
+  // The disks of the machine the program looks at: the simulated machine's,
+  // the emulated Windows' (the Windows backend over the simulated
+  // machine), or this computer's.
+  std::unique_ptr<platform::BlockDevices> ownDisks;
   platform::BlockDevices* disks = nullptr;
   std::optional<std::string> path;
-#ifndef _WIN32
-  platform::linux_backend::LinuxDisks linuxDisks;
-#endif
-  if (platform::sim::SimMachine* sim = startup.sim()) {
+  if (platform::windows::EmulatedWindows* windows = startup.emulatedWindows()) {
+    disks = (ownDisks = std::make_unique<platform::windows::WindowsDisks>(*windows)).get();
+    path = DiskOfMachine(device, startup.machine());
+  } else if (platform::sim::SimMachine* sim = startup.sim()) {
     disks = &sim->Disks();
     path = DiskOfMachine(device, startup.machine());
   } else {
-#ifndef _WIN32
-    disks = &linuxDisks;
+#ifdef _WIN32
+    disks = (ownDisks = platform::windows::MakeLiveDisks()).get();
+    path = DiskOfMachine(device, startup.machine());
+#else
+    disks = (ownDisks = std::make_unique<platform::linux_backend::LinuxDisks>()).get();
     path = device;
 #endif
-  }
-  if (!disks) {
-    return Fail(options, messages, "--verify-capacity: not available on this system yet",
-                kExitUsageError, out);
   }
   const auto identity = path ? disks->Describe(*path) : std::nullopt;
   if (!identity) return Fail(options, messages, device + ": no such disk", kExitUsageError, out);

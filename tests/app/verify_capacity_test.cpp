@@ -136,6 +136,50 @@ TEST_F(VerifyCapacity, NothingIsWrittenWithoutConsentOrToADiskThatMustNotBeWritt
   EXPECT_EQ(Run({}, {}, &yes).code, 0);
 }
 
+// Through the Windows backend over an emulated Windows (--via-windows-api)
+// the disk is found, refused and verified as on the simulated machine:
+// the same verdicts, usable sizes, exit codes and refusals, and every block
+// put back.
+TEST_F(VerifyCapacity, TheWindowsBackendGivesTheSameVerdictsAndRefusals) {
+  struct Case {
+    const char* name;
+    std::string medium;
+    std::string fileSystem;
+    int busType;
+    int driveType;
+  };
+  const Case cases[] = {
+      {"genuine", R"({ "blockBytes": 4096 })", "", 7, 2},
+      {"a card", R"({ "blockBytes": 512 })", "", 12, 3},
+      {"wrap-around", R"({ "blockBytes": 4096, "wrapBytes": 6291456 })", "", 7, 2},
+      {"limbo", R"({ "blockBytes": 4096, "limboFromBytes": 4194304 })", "", 7, 2},
+      {"damaged", R"({ "blockBytes": 512, "damagedBlocks": [ 9000 ] })", "", 7, 2},
+      {"mounted", R"({ "blockBytes": 4096 })", "FAT32", 7, 2},
+      {"internal", R"({ "blockBytes": 4096 })", "", 11, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Stick stick{16ull << 20, c.medium, c.busType, c.driveType, c.fileSystem};
+    const Result simulated = Run(stick, {"--yes", "--json"});
+    const Result windows = Run(stick, {"--yes", "--json", "--via-windows-api"});
+    ASSERT_EQ(windows.code, simulated.code) << windows.err;
+    const json a = json::parse(simulated.out);
+    const json b = json::parse(windows.out);
+    if (simulated.code == 2) {
+      EXPECT_EQ(b["messages"], a["messages"]);
+      continue;
+    }
+    const json& s = a["capacityVerification"];
+    const json& w = b["capacityVerification"];
+    for (const char* key : {"verdict", "usableBytes", "wrapBytes", "firstFailure", "device",
+                            "model", "serial", "claimedBytes", "restored"}) {
+      EXPECT_EQ(w[key], s[key]) << key;
+    }
+    EXPECT_EQ(w["restored"], true);
+    EXPECT_EQ(JournalsLeft(), 0u);
+  }
+}
+
 // A journal left by an interrupted run: its blocks go back (and are
 // proven) before the new run starts.
 TEST_F(VerifyCapacity, AnInterruptedRunIsPutRightFirst) {

@@ -5,7 +5,8 @@
 // without the volume query, a driver without the NVMe query (or without
 // log pages through the device's property), host controllers without
 // their old names or without their interface class, a PCI
-// function without link properties.
+// function without link properties, a program without administrator
+// rights.
 
 #include <cstdint>
 #include <optional>
@@ -50,6 +51,9 @@ struct Faults {
   bool noHostControllerInterfaces = false;
   // The PCI functions have no link properties (CR_NO_SUCH_VALUE).
   bool noLinkProperties = false;
+  // The program runs without administrator rights: a physical drive opens
+  // for queries, but for writing fails with ERROR_ACCESS_DENIED.
+  bool notElevated = false;
 };
 
 }  // namespace zentrova::platform::windows

@@ -128,7 +128,8 @@ bool EmulatedWindows::Dispatch(const Object& object, std::uint32_t code,
       return Returns(bytesReturned, device_number::kSize);
     }
     case ioctl::kDiskGetDriveGeometry: {
-      const auto g = machine_.DriveGeometry(h);
+      auto g = machine_.DriveGeometry(h);
+      if (!g && object.disk) g = GeometryOfDisk(*object.disk);
       if (!g) return Fail(error::kInvalidFunction);
       if (out.size() < disk_geometry::kSize) return Fail(error::kInsufficientBuffer);
       WriteGeometry(out, 0, *g);

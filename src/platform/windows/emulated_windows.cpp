@@ -39,8 +39,12 @@ bool PutText(std::span<char> buffer, const std::string& text) {
 EmulatedWindows::EmulatedWindows(Platform& machine, Faults faults)
     : EmulatedWindows(machine, std::move(faults), nullptr) {}
 
-EmulatedWindows::EmulatedWindows(Platform& machine, Faults faults, Web* web)
-    : machine_(machine), faults_(std::move(faults)), web_(web), next_(kFirstHandle) {}
+EmulatedWindows::EmulatedWindows(Platform& machine, Faults faults, Web* web, BlockDevices* disks)
+    : machine_(machine),
+      faults_(std::move(faults)),
+      web_(web),
+      disks_(disks),
+      next_(kFirstHandle) {}
 
 EmulatedWindows::~EmulatedWindows() = default;
 
@@ -136,9 +140,10 @@ bool EmulatedWindows::GetDiskFreeSpaceExA(const std::string& root, std::uint64_t
 WinHandle EmulatedWindows::CreateFileA(const std::string& path, std::uint32_t desiredAccess,
                                        std::uint32_t shareMode, std::uint32_t creationDisposition,
                                        std::uint32_t flags) {
-  (void)shareMode, (void)flags;
+  (void)shareMode;
   const auto refused = [&path](const std::string& p) { return EqualsIgnoringAsciiCase(p, path); };
-  if (std::any_of(faults_.refusedOpens.begin(), faults_.refusedOpens.end(), refused)) {
+  if (std::any_of(faults_.refusedOpens.begin(), faults_.refusedOpens.end(), refused) ||
+      (faults_.notElevated && IsPhysicalDrive(path) && (desiredAccess & kGenericWrite))) {
     Fail(error::kAccessDenied);
     return kInvalidWinHandle;
   }
@@ -172,6 +177,8 @@ WinHandle EmulatedWindows::CreateFileA(const std::string& path, std::uint32_t de
     Fail(error::kFileNotFound);
     return kInvalidWinHandle;
   }
+  object.unbuffered = (flags & kFileFlagNoBuffering) != 0;
+  object.disk = DiskToWrite(path, desiredAccess);
   return Add(std::move(object));
 }
 

@@ -12,6 +12,10 @@
 // OpenHandles() counts those still open. It can inject the faults a real
 // machine has (emulated_faults.h); none of them may crash the backend or
 // make it leak a handle.
+//
+// Given the machine's disks (the simulated machine's BlockDevices), a
+// physical drive opened for reading and writing reads and writes its
+// blocks there, as a whole disk does on Windows.
 
 #include <cstdint>
 #include <map>
@@ -20,8 +24,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
+#include "platform/block_device.h"
 #include "platform/platform.h"
 #include "platform/windows/emulated_faults.h"
 #include "platform/windows/win32_api.h"
@@ -33,8 +39,9 @@ class EmulatedWindows final : public Win32Api {
   // `machine` must outlive this.
   explicit EmulatedWindows(Platform& machine, Faults faults = {});
   // With WinINet answered by `web` (which must outlive this); without
-  // one, no URL opens.
-  EmulatedWindows(Platform& machine, Faults faults, Web* web);
+  // one, no URL opens. With `disks` (which must outlive this), the blocks
+  // of the physical drives; without them, no block reads or writes.
+  EmulatedWindows(Platform& machine, Faults faults, Web* web, BlockDevices* disks = nullptr);
   ~EmulatedWindows() override;
 
   // Handles, device information sets, registry keys and WinINet handles
@@ -67,6 +74,14 @@ class EmulatedWindows final : public Win32Api {
   // database, drivedb.h (none when the machine has none).
   bool ReadFile(WinHandle handle, std::span<std::uint8_t> buffer,
                 std::uint32_t* bytesRead) override;
+  // A physical drive opened for reading and writing: its blocks. Opened
+  // with FILE_FLAG_NO_BUFFERING, an offset, size or buffer address that is
+  // not a multiple of the block size fails with ERROR_INVALID_PARAMETER,
+  // as Windows fails it.
+  bool ReadFileAt(WinHandle handle, std::uint64_t offset, std::span<std::uint8_t> buffer,
+                  std::uint32_t* bytesRead) override;
+  bool WriteFileAt(WinHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                   std::uint32_t* bytesWritten) override;
   std::uint32_t GetModuleFileNameA(std::span<char> path) override;
   std::int32_t NtQueryVolumeInformationFile(WinHandle handle, std::span<std::uint8_t> info,
                                             std::uint32_t informationClass) override;
@@ -153,6 +168,8 @@ class EmulatedWindows final : public Win32Api {
     bool sent = false;                    // a request: sent and answered
     std::string body;                     // a request: the answer; a data file: its
     std::size_t bodyRead = 0;             // bytes; how much of them was read
+    std::shared_ptr<BlockDevice> disk;    // a physical drive opened to write: its blocks
+    bool unbuffered = false;              // a file: opened with FILE_FLAG_NO_BUFFERING
   };
 
   // The time-outs set on the last request handle opened.
@@ -179,6 +196,17 @@ class EmulatedWindows final : public Win32Api {
   // "\\.\HCD<n>" for the interface path of host controller n.
   static std::optional<std::string> HcdNameOfInterface(const std::string& path);
   static bool IsHcdName(const std::string& path);
+  static bool IsPhysicalDrive(const std::string& path);
+  // The blocks of a physical drive opened for reading and writing; null
+  // for any other file, or when the machine has none to give.
+  std::shared_ptr<BlockDevice> DiskToWrite(const std::string& path, std::uint32_t desiredAccess);
+  // The file of a block read or write, checked as Windows checks it; the
+  // error when it fails.
+  std::variant<Object, std::uint32_t> BlockFile(WinHandle handle, std::uint64_t offset,
+                                                const std::uint8_t* address, std::size_t size);
+  // The geometry of a physical drive opened to write, when the machine has
+  // none: its block size.
+  static DiskGeometry GeometryOfDisk(const BlockDevice& disk);
   WinHandle OpenPciIds();
   WinHandle OpenDriveDatabase();
   bool Unknown(std::uint32_t code, std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
@@ -197,6 +225,7 @@ class EmulatedWindows final : public Win32Api {
   Platform& machine_;
   Faults faults_;
   Web* web_ = nullptr;
+  BlockDevices* disks_ = nullptr;
   std::optional<WinHandle> lastRequest_;
   std::optional<HttpTimeouts> lastRequestTimeouts_;
   mutable std::mutex mutex_;

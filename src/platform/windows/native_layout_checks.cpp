@@ -244,12 +244,15 @@ static_assert(GENERIC_READ == kGenericRead && GENERIC_WRITE == kGenericWrite);
 static_assert(FILE_READ_ATTRIBUTES == kFileReadAttributes);
 static_assert(FILE_SHARE_READ == kFileShareRead && FILE_SHARE_WRITE == kFileShareWrite);
 static_assert(OPEN_EXISTING == kOpenExisting);
+static_assert(FILE_FLAG_WRITE_THROUGH == kFileFlagWriteThrough &&
+              FILE_FLAG_NO_BUFFERING == kFileFlagNoBuffering);
 static_assert(FILE_ATTRIBUTE_NORMAL == kFileAttributeNormal);
 
 static_assert(ERROR_SUCCESS == error::kSuccess);
 static_assert(ERROR_INVALID_FUNCTION == error::kInvalidFunction);
 static_assert(ERROR_FILE_NOT_FOUND == error::kFileNotFound);
 static_assert(ERROR_ACCESS_DENIED == error::kAccessDenied);
+static_assert(ERROR_SECTOR_NOT_FOUND == error::kSectorNotFound);
 static_assert(ERROR_INVALID_HANDLE == error::kInvalidHandle);
 static_assert(ERROR_NOT_READY == error::kNotReady);
 static_assert(ERROR_CRC == error::kCrc);

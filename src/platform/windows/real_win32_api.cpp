@@ -83,6 +83,14 @@ SP_DEVINFO_DATA ToDevInfo(const DevInfoData& info) {
 
 DWORD SizeOf(std::size_t n) { return static_cast<DWORD>(std::min<std::size_t>(n, MAXDWORD)); }
 
+// The position of a synchronous ReadFile or WriteFile.
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
 // Cancels the synchronous I/O of the thread that made it when that I/O
 // outlasts its time: the request then fails with ERROR_OPERATION_ABORTED.
 // Made right before the request and ended right after it, so no other
@@ -200,6 +208,23 @@ class RealWin32Api final : public Win32Api {
     const BOOL ok =
         ::ReadFile(ToHandle(handle), buffer.data(), SizeOf(buffer.size()), &read, nullptr);
     if (bytesRead) *bytesRead = read;
+    return ok != FALSE;
+  }
+  bool ReadFileAt(WinHandle handle, std::uint64_t offset, std::span<std::uint8_t> buffer,
+                  std::uint32_t* bytesRead) override {
+    OVERLAPPED at = At(offset);
+    DWORD read = 0;
+    const BOOL ok = ::ReadFile(ToHandle(handle), buffer.data(), SizeOf(buffer.size()), &read, &at);
+    if (bytesRead) *bytesRead = read;
+    return ok != FALSE;
+  }
+  bool WriteFileAt(WinHandle handle, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                   std::uint32_t* bytesWritten) override {
+    OVERLAPPED at = At(offset);
+    DWORD written = 0;
+    const BOOL ok =
+        ::WriteFile(ToHandle(handle), bytes.data(), SizeOf(bytes.size()), &written, &at);
+    if (bytesWritten) *bytesWritten = written;
     return ok != FALSE;
   }
   std::uint32_t GetModuleFileNameA(std::span<char> path) override {

@@ -94,6 +94,14 @@ class Win32Api {
   // ReadFile on a file opened with CreateFileA; 0 bytes read at its end.
   virtual bool ReadFile(WinHandle handle, std::span<std::uint8_t> buffer,
                         std::uint32_t* bytesRead) = 0;
+  // ReadFile and WriteFile at a byte offset (an OVERLAPPED's Offset and
+  // OffsetHigh, on a handle opened for synchronous I/O): a whole disk's
+  // blocks. On a handle opened with FILE_FLAG_NO_BUFFERING the offset, the
+  // size and the buffer's address are multiples of the sector size.
+  virtual bool ReadFileAt(WinHandle handle, std::uint64_t offset, std::span<std::uint8_t> buffer,
+                          std::uint32_t* bytesRead) = 0;
+  virtual bool WriteFileAt(WinHandle handle, std::uint64_t offset,
+                           std::span<const std::uint8_t> bytes, std::uint32_t* bytesWritten) = 0;
   // GetModuleFileNameA of the program itself: the characters written, 0 on
   // failure, the buffer's size when the path was cut.
   virtual std::uint32_t GetModuleFileNameA(std::span<char> path) = 0;

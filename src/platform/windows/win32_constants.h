@@ -35,6 +35,8 @@ inline constexpr std::uint32_t kFileShareRead = 0x1;
 inline constexpr std::uint32_t kFileShareWrite = 0x2;
 inline constexpr std::uint32_t kOpenExisting = 3;
 inline constexpr std::uint32_t kFileAttributeNormal = 0x80;
+inline constexpr std::uint32_t kFileFlagWriteThrough = 0x80000000;
+inline constexpr std::uint32_t kFileFlagNoBuffering = 0x20000000;
 
 // Error codes (GetLastError, LSTATUS).
 namespace error {
@@ -45,6 +47,7 @@ inline constexpr std::uint32_t kAccessDenied = 5;
 inline constexpr std::uint32_t kInvalidHandle = 6;
 inline constexpr std::uint32_t kNotReady = 21;
 inline constexpr std::uint32_t kCrc = 23;
+inline constexpr std::uint32_t kSectorNotFound = 27;
 inline constexpr std::uint32_t kGenFailure = 31;
 inline constexpr std::uint32_t kNotSupported = 50;
 inline constexpr std::uint32_t kDevNotExist = 55;
