@@ -4,6 +4,7 @@
 
 #include "app/device_capacity.h"
 #include "app/device_parts_json.h"
+#include "app/health_json.h"
 #include "app/text_output.h"
 #include "nvme/nvme_inspection.h"
 #include "platform/device_type.h"
@@ -142,6 +143,7 @@ json DeviceJson(const ui::AppState& state, std::size_t index, const VolumePlaces
   j["flash"] = FlashJson(row);
   j["nvme"] = NvmeJson(state, index);
   j["sata"] = SataJson(state, index);
+  j["health"] = HealthJson(state, index);
   j["report"] = nullptr;
   return j;
 }

@@ -19,6 +19,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                  "it before you share it")
       ->option_text("FILE");
   cli.add_flag("--verbose", options.verbose, "Show diagnostic lines on standard error");
+  cli.add_flag("--health-exit", options.healthExit,
+               "Add the drives' health to the exit status: 8 when a drive is Bad, 16 when one "
+               "needs caution");
   cli.add_option("DEVICE", options.devices,
                  "Inspect only these drives (default: every drive). A drive letter: E, E: or "
                  "E:\\ in any case. On Linux without --machine also a device node: a whole disk "

@@ -19,6 +19,10 @@ void ClosableView::SelectListEntry(int index) {
   Forward([&](View& v) { v.SelectListEntry(index); });
 }
 
+void ClosableView::SetListEntryBadge(int index, HealthBadge badge) {
+  Forward([&](View& v) { v.SetListEntryBadge(index, badge); });
+}
+
 void ClosableView::SetLabelText(ControlId label, const std::string& text) {
   Forward([&](View& v) { v.SetLabelText(label, text); });
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/health_badge.h"
+
 namespace zentrova::ui {
 
 // The controls of the dialog, by their resource IDs.
@@ -51,6 +53,12 @@ class View {
   virtual void ClearList() = 0;
   virtual void AddListEntry(const std::string& entry) = 0;
   virtual void SelectListEntry(int index) = 0;
+  // The health badge of an entry added before; sent only for an entry
+  // that has one. A view that shows no badges leaves it.
+  virtual void SetListEntryBadge(int index, HealthBadge badge) {
+    static_cast<void>(index);
+    static_cast<void>(badge);
+  }
 
   // A static label: its text (emptying it repaints what lies under it) and
   // whether it is shown.
