@@ -82,7 +82,7 @@ SmartAttribute WithRaw(std::uint8_t id, std::array<std::uint8_t, 6> raw, std::ui
 
 // Byte 0 is the temperature; the lowest and highest come from the first
 // layout that holds a plausible pair.
-TEST(SmartReadings, TemperatureAndItsRangeInTheCommonLayouts) {
+TEST(AttributeMeanings, TemperatureAndItsRangeInTheCommonLayouts) {
   struct Case {
     const char* layout;
     std::array<std::uint8_t, 6> raw;
@@ -105,7 +105,7 @@ TEST(SmartReadings, TemperatureAndItsRangeInTheCommonLayouts) {
   }
 }
 
-TEST(SmartReadings, RawFormatsOfTheAttributesShown) {
+TEST(AttributeMeanings, RawFormatsOfTheAttributesShown) {
   struct Case {
     std::uint8_t id;
     std::array<std::uint8_t, 6> raw;
@@ -197,7 +197,9 @@ TEST(SmartReading, WhatADiskDoesNotAnswerIsLeftOut) {
     const SmartRecord* record =
         FindSmartRecord(scan.ata, scan.row('C'), core::DriveTable::IndexOf('C'));
     EXPECT_EQ(record != nullptr, c.recorded) << c.what;
-    if (record) EXPECT_EQ(record->thresholdsRead, c.thresholds) << c.what;
+    if (record) {
+      EXPECT_EQ(record->thresholdsRead, c.thresholds) << c.what;
+    }
   }
 }
 

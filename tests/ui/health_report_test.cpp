@@ -61,11 +61,11 @@ TEST(HealthReport, AnAtaDiskEndsWithItsReadingsWithUnits) {
   // The readings follow the whole report as it was.
   EXPECT_LT(pane.find("OS Version"), section);
   for (const char* line : {
-           "ID  Attribute                Value Worst Thresh  Raw             Reading\r\n",
+           " ID Attribute                Value Worst Thresh  Raw             Reading\r\n",
            "  5 Reallocated sectors        199   199    140  8               8 sectors\r\n",
            "  9 Power-on hours              59    59      0  36055           36055 hours\r\n",
            " 12 Power cycles               100   100      0  470             470 times\r\n",
-           "194 Temperature                111    97      0  3018276         36 \xA1\xE3"
+           "194 Temperature                111    97      0  3019812         36 \xA1\xE3"
            "C (lowest 20 \xA1\xE3"
            "C, highest 46 \xA1\xE3"
            "C)\r\n",

@@ -45,7 +45,7 @@ struct RuleCase {
   std::vector<Finding> expected;
 };
 
-std::vector<Finding> Run(const HealthRule& rule, const RuleCase& c) {
+std::vector<Finding> Check(const HealthRule& rule, const RuleCase& c) {
   const HealthFacts facts{.attributes = c.attributes, .nvme = c.log ? &*c.log : nullptr};
   return rule.check(facts);
 }
@@ -162,7 +162,7 @@ TEST(HealthRules, EachRuleFiresOnItsCaseAndNotBesideIt) {
       if (r.name == c.rule) rule = &r;
     }
     ASSERT_NE(rule, nullptr) << c.rule;
-    EXPECT_EQ(Run(*rule, c), c.expected) << c.rule << ": " << c.what;
+    EXPECT_EQ(Check(*rule, c), c.expected) << c.rule << ": " << c.what;
     if (!c.expected.empty()) tested.insert(c.rule);
   }
   // No rule goes without a case that fires it.

@@ -98,7 +98,7 @@ TEST(SataBridgeTest, HardDiskIsShownWithItsReadingsButNoSsdLines) {
                        0),
             0u)
       << pane;
-  EXPECT_NE(pane.find("  9 Power-on hours              100   100      0  1884            1884 "
+  EXPECT_NE(pane.find("  9 Power-on hours             100   100      0  1884            1884 "
                       "hours\r\n"),
             std::string::npos)
       << pane;
