@@ -77,7 +77,8 @@ TEST(HealthJson, EachStateOfTheDemoAndNoneForAFlashDisk) {
   EXPECT_EQ(DeviceOf(out, "I")["health"]["verdict"], "Good");
   EXPECT_EQ(DeviceOf(out, "X")["health"]["verdict"], "Bad");
   EXPECT_TRUE(DeviceOf(out, "E")["health"].is_null());
-  const json& nvme = DeviceOf(out, "C")["health"]["readings"];
+  const json c = DeviceOf(out, "C");
+  const json& nvme = c["health"]["readings"];
   EXPECT_EQ(nvme["temperatureCelsius"], 41);
   EXPECT_EQ(nvme["availableSparePercent"], 100);
   EXPECT_EQ(nvme["availableSpareThresholdPercent"], 10);
