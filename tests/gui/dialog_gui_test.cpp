@@ -33,6 +33,7 @@ const std::string kMachine = std::string(ZENTROVA_SOURCE_DIR) + "/tests/gui/gui-
 // The fixture machine's entries: C: an NVMe disk, D: a SATA disk, E: a
 // Phison flash disk on the root hub, F: an SMI flash disk behind a hub.
 constexpr int kEntries = 4;
+constexpr int kSataEntry = 1;
 constexpr int kPhisonEntry = 2;
 
 GuiOptions FixtureOptions() {
@@ -95,6 +96,16 @@ TEST_F(GuiTest, SelectingAnEntryShowsItsReport) {
   EXPECT_TRUE(Pane().contains("Controller      : Phison")) << Pane().toStdString();
   EXPECT_EQ(window_.label(ui::kRemoveLabel)->text(), "Safely Remove(E:)");
   EXPECT_TRUE(window_.label(ui::kRemoveLabel)->isVisible());
+}
+
+// The SATA disk gave its S.M.A.R.T. data: its entry shows a badge; the
+// NVMe disk that answered nothing and a flash disk show none.
+TEST_F(GuiTest, AnEntryWithHealthFiguresShowsItsBadge) {
+  QListWidget* list = window_.list();
+  ASSERT_EQ(list->count(), kEntries);
+  EXPECT_TRUE(list->item(0)->icon().isNull());
+  EXPECT_FALSE(list->item(kSataEntry)->icon().isNull());
+  EXPECT_TRUE(list->item(kPhisonEntry)->icon().isNull());
 }
 
 TEST_F(GuiTest, ClickingALinkOpensItsAddress) {

@@ -69,4 +69,31 @@ QPixmap BackgroundPixmap(int width, int height) {
   return pixmap;
 }
 
+QIcon HealthBadgeIcon(ui::HealthBadge badge) {
+  QColor colour;
+  switch (badge) {
+    case ui::HealthBadge::kGood:
+      colour = QColor(40, 160, 70);
+      break;
+    case ui::HealthBadge::kCaution:
+      colour = QColor(230, 160, 0);
+      break;
+    case ui::HealthBadge::kBad:
+      colour = QColor(210, 40, 40);
+      break;
+    case ui::HealthBadge::kNone:
+      return {};
+  }
+  constexpr int kSize = 16;
+  QPixmap pixmap(kSize, kSize);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(colour.darker(130), 1));
+  p.setBrush(colour);
+  p.drawEllipse(QRectF(2.5, 2.5, kSize - 5, kSize - 5));
+  p.end();
+  return QIcon(pixmap);
+}
+
 }  // namespace zentrova::gui

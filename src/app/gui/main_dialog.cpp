@@ -250,6 +250,10 @@ void MainDialog::AddListEntry(const std::string& entry) {
   list_->addItem(item);
 }
 
+void MainDialog::SetListEntryBadge(int index, ui::HealthBadge badge) {
+  if (QListWidgetItem* item = list_->item(index)) item->setIcon(HealthBadgeIcon(badge));
+}
+
 void MainDialog::SelectListEntry(int index) {
   updatingList_ = true;
   if (index >= 0 && index < list_->count()) list_->setCurrentRow(index);

@@ -40,6 +40,8 @@ class MainDialog : public QDialog {
   void ClearList();
   void AddListEntry(const std::string& entry);
   void SelectListEntry(int index);
+  // Shows the entry's health as a coloured dot before its text.
+  void SetListEntryBadge(int index, ui::HealthBadge badge);
   void SetLabelText(int controlId, const std::string& text);
   void SetLabelVisible(int controlId, bool visible);
   void ShowReport(const std::string& text, const std::vector<ui::LinkRange>& links);

@@ -35,6 +35,10 @@ void QtView::AddListEntry(const std::string& entry) {
   Post([entry](MainDialog& d) { d.AddListEntry(entry); });
 }
 
+void QtView::SetListEntryBadge(int index, ui::HealthBadge badge) {
+  Post([index, badge](MainDialog& d) { d.SetListEntryBadge(index, badge); });
+}
+
 void QtView::SelectListEntry(int index) {
   Post([index](MainDialog& d) { d.SelectListEntry(index); });
 }
