@@ -68,9 +68,9 @@ std::vector<Finding> ThresholdNowOrInThePast(const HealthFacts& f) {
   return found;
 }
 
-// ATA: a count of bad sectors or errors above 0 (the usual attribute
-// rules of disk health tools: reallocated, pending and offline
-// uncorrectable sectors, errors reported uncorrectable).
+// ATA: a count of bad sectors or errors above 0 says the surface or the
+// disk's electronics have started to fail (a caution: the disk still
+// works, its data is at risk).
 std::vector<Finding> CountAboveZero(const HealthFacts& f, std::uint8_t id, const char* what) {
   const ata::SmartAttribute* a = ata::FindAttribute(f.attributes, id);
   const ata::AttributeMeaning* meaning = ata::MeaningOf(id);
@@ -80,23 +80,28 @@ std::vector<Finding> CountAboveZero(const HealthFacts& f, std::uint8_t id, const
   return {{Verdict::kCaution, Format("%lld %s", static_cast<long long>(count), what)}};
 }
 
+// Attributes 5 and 187: the two counters Backblaze's published drive
+// statistics found to foretell failures best.
 std::vector<Finding> Reallocated(const HealthFacts& f) {
   return CountAboveZero(f, 5, "reallocated sectors");
 }
+std::vector<Finding> ReportedUncorrectable(const HealthFacts& f) {
+  return CountAboveZero(f, 187, "reported uncorrectable errors");
+}
+
+// Attributes 197 and 198: the counts smartd reports when they are not 0
+// (its -C and -U checks, on by default for these IDs).
 std::vector<Finding> Pending(const HealthFacts& f) {
   return CountAboveZero(f, 197, "pending sectors");
 }
 std::vector<Finding> OfflineUncorrectable(const HealthFacts& f) {
   return CountAboveZero(f, 198, "offline uncorrectable sectors");
 }
-std::vector<Finding> ReportedUncorrectable(const HealthFacts& f) {
-  return CountAboveZero(f, 187, "reported uncorrectable errors");
-}
 
-// NVMe: the critical warning bits of the SMART / Health log (NVM Express
-// base specification, log page 02h byte 0). The temperature bit is a
-// caution, every other bit says the drive is failing or has failed. The
-// spare bit is left to the figures when they show it (the next rule).
+// NVMe: the critical warning bits of the SMART / Health log (NVM Express,
+// log page 02h byte 0). The temperature bit is a caution, every other bit
+// says the drive is failing or has failed. The spare bit is left to the
+// figures when they show it (the next rule).
 std::vector<Finding> CriticalWarning(const HealthFacts& f) {
   if (!f.nvme) return {};
   struct Bit {
