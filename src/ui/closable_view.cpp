@@ -19,8 +19,8 @@ void ClosableView::SelectListEntry(int index) {
   Forward([&](View& v) { v.SelectListEntry(index); });
 }
 
-void ClosableView::SetListEntryBadge(int index, HealthBadge badge) {
-  Forward([&](View& v) { v.SetListEntryBadge(index, badge); });
+void ClosableView::SetListEntryMarks(int index, const ListMarks& marks) {
+  Forward([&](View& v) { v.SetListEntryMarks(index, marks); });
 }
 
 void ClosableView::SetLabelText(ControlId label, const std::string& text) {

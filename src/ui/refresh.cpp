@@ -3,6 +3,7 @@
 #include "ata/grouping.h"
 #include "core/text.h"
 #include "sysinfo/windows_version.h"
+#include "ui/drive_kind.h"
 #include "ui/health.h"
 #include "ui/report.h"
 #include "ui/scan_steps.h"
@@ -82,7 +83,7 @@ HealthBadge BadgeOf(const AppState& state, std::size_t index) {
 void FillList(const Services& s) {
   UiState& ui = s.state.ui;
   ui.listEntries.clear();
-  ui.listBadges.clear();
+  ui.listMarks.clear();
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::size_t index = core::DriveTable::IndexOf(letter);
     core::Row& row = s.state.core.table.row(index);
@@ -94,10 +95,10 @@ void FillList(const Services& s) {
     const double mb = ata::GetVolumeTotalMb(s.platform, row[core::DriveLetter] + ":");
     ui.listEntries.push_back(ListEntry(row, mb));
     s.view.AddListEntry(ui.listEntries.back());
-    ui.listBadges.push_back(BadgeOf(s.state, index));
-    if (ui.listBadges.back() != HealthBadge::kNone) {
-      s.view.SetListEntryBadge(static_cast<int>(ui.listEntries.size() - 1), ui.listBadges.back());
-    }
+    ui.listMarks.push_back({.kind = KindOfDrive(s.state, index),
+                            .enclosure = IsInEnclosure(s.state, index),
+                            .health = BadgeOf(s.state, index)});
+    s.view.SetListEntryMarks(static_cast<int>(ui.listEntries.size() - 1), ui.listMarks.back());
   }
 }
 

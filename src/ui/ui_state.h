@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/health_badge.h"
+#include "ui/list_marks.h"
 
 namespace zentrova::ui {
 
@@ -45,8 +45,8 @@ struct UiState {
   std::string windowsVersion;
   // The entries of the device list, in list order.
   std::vector<std::string> listEntries;
-  // Their health badges, in the same order.
-  std::vector<HealthBadge> listBadges;
+  // Their kinds and health badges, in the same order.
+  std::vector<ListMarks> listMarks;
 };
 
 }  // namespace zentrova::ui

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/health_badge.h"
+#include "ui/list_marks.h"
 
 namespace zentrova::ui {
 
@@ -53,11 +53,11 @@ class View {
   virtual void ClearList() = 0;
   virtual void AddListEntry(const std::string& entry) = 0;
   virtual void SelectListEntry(int index) = 0;
-  // The health badge of an entry added before; sent only for an entry
-  // that has one. A view that shows no badges leaves it.
-  virtual void SetListEntryBadge(int index, HealthBadge badge) {
+  // The kind and health of an entry added before (list_marks.h). A view
+  // that shows neither leaves them.
+  virtual void SetListEntryMarks(int index, const ListMarks& marks) {
     static_cast<void>(index);
-    static_cast<void>(badge);
+    static_cast<void>(marks);
   }
 
   // A static label: its text (emptying it repaints what lies under it) and

@@ -98,14 +98,15 @@ TEST_F(GuiTest, SelectingAnEntryShowsItsReport) {
   EXPECT_TRUE(window_.label(ui::kRemoveLabel)->isVisible());
 }
 
-// The SATA disk gave its S.M.A.R.T. data: its entry shows a badge; the
-// NVMe disk that answered nothing and a flash disk show none.
-TEST_F(GuiTest, AnEntryWithHealthFiguresShowsItsBadge) {
+// Every entry shows its kind; the SATA disk, which gave its S.M.A.R.T.
+// data, its health too.
+TEST_F(GuiTest, EachEntryShowsItsKindAndHealth) {
   QListWidget* list = window_.list();
   ASSERT_EQ(list->count(), kEntries);
-  EXPECT_TRUE(list->item(0)->icon().isNull());
-  EXPECT_FALSE(list->item(kSataEntry)->icon().isNull());
-  EXPECT_TRUE(list->item(kPhisonEntry)->icon().isNull());
+  for (int i = 0; i < kEntries; ++i) EXPECT_FALSE(list->item(i)->icon().isNull()) << i;
+  EXPECT_EQ(list->item(0)->toolTip(), "disk");
+  EXPECT_EQ(list->item(kSataEntry)->toolTip(), "hard-disk, health Good");
+  EXPECT_EQ(list->item(kPhisonEntry)->toolTip(), "flash-disk");
 }
 
 TEST_F(GuiTest, ClickingALinkOpensItsAddress) {

@@ -77,23 +77,31 @@ TEST(HealthReport, AnAtaDiskEndsWithItsReadingsWithUnits) {
   EXPECT_EQ(pane.find("  1 ", section), std::string::npos);
 }
 
-TEST(HealthReport, TheListCarriesABadgePerEntry) {
+TEST(HealthReport, TheListCarriesTheKindAndHealthOfEachEntry) {
   DialogHarness h(DemoMachine());
   h.GoOffline();
   h.Start();
   const auto& entries = h.state.ui.listEntries;
-  const auto& badges = h.state.ui.listBadges;
-  ASSERT_EQ(entries.size(), badges.size());
-  const auto badgeOf = [&](char letter) {
+  const auto& marks = h.state.ui.listMarks;
+  ASSERT_EQ(entries.size(), marks.size());
+  const auto marksOf = [&](char letter) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (entries[i][1] == letter) return badges[i];
+      if (entries[i][1] == letter) return marks[i];
     }
-    return HealthBadge::kNone;
+    ADD_FAILURE() << "no entry " << letter;
+    return ListMarks{};
   };
-  EXPECT_EQ(badgeOf('C'), HealthBadge::kGood);
-  EXPECT_EQ(badgeOf('D'), HealthBadge::kCaution);
-  EXPECT_EQ(badgeOf('X'), HealthBadge::kBad);
-  EXPECT_EQ(badgeOf('E'), HealthBadge::kNone);
+  using K = DriveKind;
+  using B = HealthBadge;
+  const struct {
+    char letter;
+    ListMarks marks;
+  } cases[] = {
+      {'C', {K::kNvme, false, B::kGood}},      {'D', {K::kHardDisk, false, B::kCaution}},
+      {'E', {K::kFlashDisk, false, B::kNone}}, {'I', {K::kSsd, false, B::kGood}},
+      {'U', {K::kNvme, true, B::kGood}},       {'X', {K::kSsd, true, B::kBad}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(marksOf(c.letter), c.marks) << c.letter;
 }
 
 }  // namespace

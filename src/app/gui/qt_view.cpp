@@ -35,8 +35,8 @@ void QtView::AddListEntry(const std::string& entry) {
   Post([entry](MainDialog& d) { d.AddListEntry(entry); });
 }
 
-void QtView::SetListEntryBadge(int index, ui::HealthBadge badge) {
-  Post([index, badge](MainDialog& d) { d.SetListEntryBadge(index, badge); });
+void QtView::SetListEntryMarks(int index, const ui::ListMarks& marks) {
+  Post([index, marks](MainDialog& d) { d.SetListEntryMarks(index, marks); });
 }
 
 void QtView::SelectListEntry(int index) {
