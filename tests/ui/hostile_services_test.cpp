@@ -18,8 +18,7 @@ std::string EveryByte() {
 
 TEST(HostileServicesTest, BinaryAnswersAreTextsLikeAnyOther) {
   DialogHarness h(TwoPartitionFlashMachine());
-  h.Serve(
-      {.identity = EveryByte(), .flash = EveryByte(), .version = EveryByte(), .ssd = EveryByte()});
+  h.Serve({.identity = EveryByte(), .flash = EveryByte(), .version = EveryByte(), .ssd = EveryByte()});
   h.Start();
   h.Select('F');
   h.Select('E');
