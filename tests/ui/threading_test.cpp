@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "dialog_harness.h"
-#include "support/forwarding_platform.h"
+#include "platform/forwarding_platform.h"
 #include "support/machine.h"
 #include "support/memory_files.h"
 #include "ui/refresh_worker.h"
@@ -150,15 +150,18 @@ TEST(ThreadingTest, DeviceEventsDuringASlowScanWaitTheirTurn) {
 
 // The machine with a device that hangs: its first pass-through request
 // waits at the gate until the test opens it, then reaches the machine.
-class HangingPlatform final : public testing::ForwardingPlatform {
+class HangingPlatform final : public platform::ForwardingPlatform {
  public:
   HangingPlatform(platform::Platform& machine, Gate& gate)
       : ForwardingPlatform(machine), gate_(gate) {}
-  platform::PassThroughResult ScsiPassThrough(Handle h, Bytes block, Bytes buffer) override {
+  using Bytes = std::span<std::uint8_t>;
+  platform::PassThroughResult ScsiPassThrough(platform::Handle h, Bytes block,
+                                              Bytes buffer) override {
     Hang();
     return ForwardingPlatform::ScsiPassThrough(h, block, buffer);
   }
-  platform::PassThroughResult AtaPassThrough(Handle h, Bytes block, Bytes buffer) override {
+  platform::PassThroughResult AtaPassThrough(platform::Handle h, Bytes block,
+                                             Bytes buffer) override {
     Hang();
     return ForwardingPlatform::AtaPassThrough(h, block, buffer);
   }

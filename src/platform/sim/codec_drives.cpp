@@ -32,7 +32,63 @@ Json WriteDescriptor(const StorageDescriptorFields& d) {
   return out;
 }
 
+Json WriteMedium(const MediumModel& m) {
+  Json out = Json::object();
+  out["blockBytes"] = m.blockBytes;
+  if (m.wrapBytes) out["wrapBytes"] = *m.wrapBytes;
+  if (m.limboFromBytes) out["limboFromBytes"] = *m.limboFromBytes;
+  if (m.cacheBytes) out["cacheBytes"] = m.cacheBytes;
+  if (!m.damagedBlocks.empty()) out["damagedBlocks"] = m.damagedBlocks;
+  out["writeBytesPerSecond"] = m.writeBytesPerSecond;
+  out["readBytesPerSecond"] = m.readBytesPerSecond;
+  out["accessMicroseconds"] = m.accessMicroseconds;
+  return out;
+}
+
 }  // namespace
+
+MediumModel MachineReader::ReadMedium(const Json& value, const std::string& path,
+                                      std::uint64_t sizeBytes) const {
+  reader_.Object(value, path,
+                 {"blockBytes", "wrapBytes", "limboFromBytes", "cacheBytes", "damagedBlocks",
+                  "writeBytesPerSecond", "readBytesPerSecond", "accessMicroseconds"});
+  MediumModel m;
+  m.sizeBytes = sizeBytes;
+  const auto number = [&](const char* key, std::uint64_t max) -> std::optional<std::uint64_t> {
+    const Json* v = JsonReader::Member(value, key);
+    if (!v) return std::nullopt;
+    return reader_.Number(*v, PathKey(path, key), max);
+  };
+  if (const auto b = number("blockBytes", 65536)) {
+    if (*b < 512 || (*b & (*b - 1)) != 0)
+      reader_.Fail(PathKey(path, "blockBytes"), "a block size is a power of two from 512");
+    m.blockBytes = static_cast<std::uint32_t>(*b);
+  }
+  if (sizeBytes % m.blockBytes != 0)
+    reader_.Fail(path, "lengthBytes is not a whole number of blocks");
+  const auto offsetKey = [&](const char* key) -> std::optional<std::uint64_t> {
+    const auto v = number(key, sizeBytes);
+    if (v && (*v == 0 || *v % m.blockBytes != 0))
+      reader_.Fail(PathKey(path, key), "not a whole, non-zero number of blocks");
+    return v;
+  };
+  m.wrapBytes = offsetKey("wrapBytes");
+  m.limboFromBytes = offsetKey("limboFromBytes");
+  m.cacheBytes = number("cacheBytes", sizeBytes).value_or(0);
+  if (const Json* d = JsonReader::Member(value, "damagedBlocks")) {
+    const std::string at = PathKey(path, "damagedBlocks");
+    reader_.Array(*d, at);
+    for (std::size_t i = 0; i < d->size(); ++i) {
+      m.damagedBlocks.insert(
+          reader_.Number((*d)[i], PathIndex(at, i), sizeBytes / m.blockBytes - 1));
+    }
+  }
+  m.writeBytesPerSecond = number("writeBytesPerSecond", ~0ull).value_or(m.writeBytesPerSecond);
+  m.readBytesPerSecond = number("readBytesPerSecond", ~0ull).value_or(m.readBytesPerSecond);
+  m.accessMicroseconds = static_cast<std::uint32_t>(
+      number("accessMicroseconds", 1'000'000).value_or(m.accessMicroseconds));
+  return m;
+}
 
 Json WriteDeviceNumber(const DeviceNumber& n) {
   return Json{{"deviceType", n.deviceType},
@@ -204,12 +260,16 @@ std::map<std::uint32_t, PhysicalDrive> MachineReader::ReadPhysicalDrives(
       reader_.Fail(at, "physical drive " + std::to_string(n) + " is listed twice");
     PhysicalDrive drive;
     if (!x.is_null()) {
-      reader_.Object(x, at, {"geometry", "lengthBytes"});
+      reader_.Object(x, at, {"geometry", "lengthBytes", "medium"});
       if (const Json* g = JsonReader::Member(x, "geometry")) {
         drive.geometry = ReadGeometry(*g, PathKey(at, "geometry"));
       }
       if (const Json* n = JsonReader::Member(x, "lengthBytes")) {
         drive.lengthBytes = reader_.Number(*n, PathKey(at, "lengthBytes"));
+      }
+      if (const Json* m = JsonReader::Member(x, "medium")) {
+        if (!drive.lengthBytes) reader_.Fail(PathKey(at, "medium"), "a medium needs lengthBytes");
+        drive.medium = ReadMedium(*m, PathKey(at, "medium"), *drive.lengthBytes);
       }
     }
     drives[n] = drive;
@@ -223,6 +283,7 @@ Json WritePhysicalDrives(const std::map<std::uint32_t, PhysicalDrive>& drives) {
     Json d = Json::object();
     if (drive.geometry) d["geometry"] = WriteGeometry(*drive.geometry);
     if (drive.lengthBytes) d["lengthBytes"] = *drive.lengthBytes;
+    if (drive.medium) d["medium"] = WriteMedium(*drive.medium);
     out[std::to_string(n)] = std::move(d);
   }
   return out;

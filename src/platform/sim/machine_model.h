@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sim/simulated_medium.h"
 #include "platform/sim/descriptor_builder.h"
 #include "platform/sim/responder.h"
 #include "platform/storage_descriptor.h"
@@ -97,6 +98,9 @@ struct Drive {
 struct PhysicalDrive {
   std::optional<DiskGeometry> geometry;
   std::optional<std::uint64_t> lengthBytes;  // the disk's length
+  // The disk's blocks, for reading and writing them (its size is
+  // lengthBytes).
+  std::optional<MediumModel> medium;
   bool operator==(const PhysicalDrive&) const = default;
 };
 

@@ -53,6 +53,8 @@ class MachineReader {
   StorageDescriptorFields ReadDescriptor(const Json& value, const std::string& path) const;
   DeviceNumber ReadDeviceNumber(const Json& value, const std::string& path) const;
   DiskGeometry ReadGeometry(const Json& value, const std::string& path) const;
+  MediumModel ReadMedium(const Json& value, const std::string& path,
+                         std::uint64_t sizeBytes) const;
   PartitionInformation ReadPartition(const Json& value, const std::string& path) const;
   // codec_interfaces.cpp
   std::vector<Interface> ReadInterfaces(const Json& value, const std::string& path) const;

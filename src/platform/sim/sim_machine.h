@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/block_device.h"
 #include "platform/direction.h"
 #include "platform/platform.h"
 #include "platform/sim/machine_model.h"
 #include "platform/sim/responder.h"
+#include "platform/sim/simulated_medium.h"
 
 namespace zentrova::platform::sim {
 
@@ -60,6 +62,8 @@ struct NvmeCommandRecord {
 // The namespace a drive handle of the machine stands for.
 inline constexpr std::uint32_t kSimNamespace = 1;
 
+class SimDisks;
+
 class SimMachine final : public Platform {
  public:
   // Reads and validates a machine file; throws MachineError. A device's
@@ -92,6 +96,11 @@ class SimMachine final : public Platform {
   void AddDrive(const Drive& drive);
   void AddDrive(const std::string& driveJson);
   void RemoveDrive(char letter);
+
+  // The machine's disks for block reads and writes (physical drives with a
+  // `medium`), and the medium of one once it was opened (nullptr before).
+  BlockDevices& Disks();
+  std::shared_ptr<SimulatedMedium> Medium(std::uint32_t physicalDrive);
 
   // Platform.
   std::vector<std::string> LogicalDriveStrings() override;
@@ -143,6 +152,7 @@ class SimMachine final : public Platform {
   std::optional<std::tm> LocalTime() override;
 
  private:
+  friend class SimDisks;
   struct Impl;
   explicit SimMachine(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;

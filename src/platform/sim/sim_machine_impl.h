@@ -57,6 +57,10 @@ struct SimMachine::Impl {
   std::vector<NvmeCommandRecord> nvmeCommands;
   std::map<Handle, OpenHandle> handles;
   Handle nextHandle = kFirstHandle;
+  // The disks opened for block reads and writes, by physical drive number:
+  // created at the first open, kept for the machine's life.
+  std::map<std::uint32_t, std::shared_ptr<SimulatedMedium>> media;
+  std::unique_ptr<BlockDevices> disks;
   std::mutex mutex;
 
   const OpenHandle* Find(Handle h) const {
