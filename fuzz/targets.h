@@ -34,6 +34,9 @@ int FuzzMachineCodec(const std::uint8_t* data, std::size_t size);
 // The Linux backend's SG_IO translation: blocks to commands, sense data,
 // ATA return registers and errno to failure reasons.
 int FuzzSgTranslation(const std::uint8_t* data, std::size_t size);
+// A disk's S.M.A.R.T. data and thresholds through the attribute decoder,
+// the health rules and the readings section of the report.
+int FuzzHealth(const std::uint8_t* data, std::size_t size);
 // The USB entries of a drive database (drivedb.h text) and the bridge
 // lookups over them: any text is read or skipped, every pattern kept is
 // matched without throwing or running away.

@@ -4,18 +4,15 @@
 
 #include "app/device_capacity.h"
 #include "app/device_parts_json.h"
+#include "app/health_json.h"
 #include "app/text_output.h"
-#include "nvme/nvme_inspection.h"
-#include "platform/device_type.h"
-#include "platform/storage_descriptor.h"
+#include "ui/drive_kind.h"
 
 namespace zentrova::app {
 
 using nlohmann::json;
 
 namespace {
-
-namespace sd = platform::storage_descriptor;
 
 // The storage bus names, by the bus type number of the storage
 // descriptor.
@@ -46,23 +43,6 @@ json BusJson(const core::RowDevice& device) {
   if (!device.known) return nullptr;
   if (device.busType < std::size(kBusNames)) return kBusNames[device.busType];
   return "other";
-}
-
-bool IsOptical(const core::Row& row, const core::RowDevice& device) {
-  return platform::device_type::IsOptical(device.key.deviceType) ||
-         row[core::DeviceClass] == "CDROM";
-}
-
-// What the scan took the device for, as the report it chose says.
-std::string KindOf(const ui::AppState& state, std::size_t index) {
-  const core::Row& row = state.core.table.row(index);
-  const core::RowDevice& device = state.core.table.device(index);
-  if (nvme::FindNvmeDrive(state.nvme, row, index)) return "nvme";
-  if (IsOptical(row, device)) return "optical";
-  const bool ata = !row[core::SataGeneration].empty() || !row[core::SsdFirmware].empty();
-  if (ata) return device.hardDisk ? "hard-disk" : "ssd";
-  if (device.known && device.busType != sd::kBusUsb) return "disk";
-  return "flash-disk";
 }
 
 // The letters in use whose rows stand for the same device as the row.
@@ -127,7 +107,7 @@ json DeviceJson(const ui::AppState& state, std::size_t index, const VolumePlaces
   for (char l : letters) j["letters"].push_back(std::string(1, l));
   j["volumes"] = VolumesJson(state, letters, places);
   j["node"] = PlaceText(places, letter, &VolumePlace::diskNode);
-  j["kind"] = KindOf(state, index);
+  j["kind"] = std::string(ui::KindName(ui::KindOfDrive(state, index)));
   j["bus"] = BusJson(state.core.table.device(index));
   j["model"] = identity.model;
   j["serial"] = identity.serial;
@@ -142,6 +122,7 @@ json DeviceJson(const ui::AppState& state, std::size_t index, const VolumePlaces
   j["flash"] = FlashJson(row);
   j["nvme"] = NvmeJson(state, index);
   j["sata"] = SataJson(state, index);
+  j["health"] = HealthJson(state, index);
   j["report"] = nullptr;
   return j;
 }

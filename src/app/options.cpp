@@ -19,6 +19,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                  "it before you share it")
       ->option_text("FILE");
   cli.add_flag("--verbose", options.verbose, "Show diagnostic lines on standard error");
+  cli.add_flag("--health-exit", options.healthExit,
+               "Add the drives' health to the exit status: 8 when a drive is Bad, 16 when one "
+               "needs caution");
   cli.add_option("--verify-capacity", options.verifyCapacity,
                  "Find out whether a USB disk or card holds what it claims: write test blocks "
                  "across it, read them back, and put every block back as it was (each original "

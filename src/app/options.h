@@ -19,6 +19,7 @@ struct Options : SharedOptions {
   std::optional<std::string> trace;           // --trace FILE
   std::optional<std::string> capture;         // --capture FILE
   bool verbose = false;                       // --verbose
+  bool healthExit = false;                    // --health-exit (health_exit.h)
   std::vector<std::string> devices;           // DEVICE...: the drives to inspect (none: all)
   std::optional<std::string> verifyCapacity;  // --verify-capacity DEVICE
   bool yes = false;                           // --yes: consent to write to that disk

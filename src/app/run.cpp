@@ -13,6 +13,7 @@
 #include "app/event_label.h"
 #include "app/event_player.h"
 #include "app/failure_notes.h"
+#include "app/health_exit.h"
 #include "app/json_envelope.h"
 #include "app/json_output.h"
 #include "app/messages.h"
@@ -220,7 +221,7 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
     AddFormatAndMessages(json, messages);
     out << json.dump(2) << '\n';
   }
-  return kExitDone;
+  return options.healthExit ? kExitDone | HealthExitBits(state) : kExitDone;
 }
 
 // `--capture -`: the machine file goes to standard output, alone.

@@ -3,6 +3,7 @@
 #include "ata/ata_command.h"
 #include "ata/identify_capacity.h"
 #include "ata/identify_data.h"
+#include "ata/smart_reading.h"
 #include "ata/ssd_health.h"
 #include "ata/task_files.h"
 #include "core/row_device.h"
@@ -43,6 +44,7 @@ bool IsOpticalDrive(const core::DriveScan& drive, const core::Row& row) {
 void InspectAtaDisk(core::CoreState& state, AtaState& ata, platform::SystemInfo& clock,
                     core::DriveScan& drive) {
   core::Row& row = state.table.current();
+  ata.smart.erase(state.table.currentIndex());
   if (IsOpticalDrive(drive, row)) return;
   row[core::VidText].clear();
   row[core::PidText].clear();
@@ -59,8 +61,11 @@ void InspectAtaDisk(core::CoreState& state, AtaState& ata, platform::SystemInfo&
   row[core::VidText] = "0000";
   row[core::PidText] = "0000";
   row[core::MaxPower].clear();
+  const bool smart = SupportsSmart(commands.Sector());
   if (RecordIdentify(state, ata, clock, commands.Sector())) {
     ReadSsdHealth(state, ata, commands);
+  } else if (smart) {
+    ReadSmart(state, ata, commands, std::nullopt);
   }
 }
 

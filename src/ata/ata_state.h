@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "ata/smart_attributes.h"
 
 namespace zentrova::ata {
 
@@ -21,6 +24,17 @@ struct BridgedDisk {
   bool operator==(const BridgedDisk&) const = default;
 };
 
+// The S.M.A.R.T. attributes a disk answered, with the identity of the
+// disk they belong to.
+struct SmartRecord {
+  char letter = 0;
+  std::string serial;
+  std::string firmware;
+  std::vector<SmartAttribute> attributes;
+  bool thresholdsRead = false;
+  bool operator==(const SmartRecord&) const = default;
+};
+
 struct AtaState {
   // The supported features, joined by ", " (emptied at every inspection).
   std::string featuresText;
@@ -31,6 +45,8 @@ struct AtaState {
   std::string rotationText;
   // The bridged disks found, by the row index of their letter.
   std::map<std::size_t, BridgedDisk> bridgedDisks;
+  // The S.M.A.R.T. attributes read, by the row index of the disk's letter.
+  std::map<std::size_t, SmartRecord> smart;
 };
 
 }  // namespace zentrova::ata

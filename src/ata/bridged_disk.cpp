@@ -3,6 +3,7 @@
 #include "ata/ata_inspection.h"
 #include "ata/identify_data.h"
 #include "ata/sat_commands.h"
+#include "ata/smart_reading.h"
 #include "ata/ssd_health.h"
 #include "ata/task_files.h"
 #include "core/text.h"
@@ -15,9 +16,10 @@ constexpr char kIdentifyHeading[] = "Exec SAT CMD for %c:(GET NAME/SN/FW)\r\n";
 constexpr char kSmartHeading[] =
     "\r\n\r\nExec SAT CMD for %c:(GET Temperature/POWERS/BADBLOCK)\r\n";
 
-void ReadHealth(core::Row& row, const AtaState& ata, SatCommands& commands) {
-  if (!commands.ReadSector(kSmartReadData, kSmartHeading)) return;
-  RecordHealthReadings(row, ata, commands.Sector());
+std::optional<SmartSector> ReadHealth(core::Row& row, const AtaState& ata, SatCommands& commands) {
+  auto data = ReadSmartSector(commands, kSmartReadData, kSmartHeading);
+  if (data) RecordHealthReadings(row, ata, *data);
+  return data;
 }
 
 }  // namespace
@@ -26,6 +28,7 @@ bool InspectBridgedDisk(core::CoreState& state, AtaState& ata, platform::SystemI
                         core::DriveScan& drive, std::string bridge) {
   const std::size_t index = state.table.currentIndex();
   ata.bridgedDisks.erase(index);
+  ata.smart.erase(index);
   if (IsOpticalDrive(drive, state.table.current())) return false;
   state.DebugCommandLog(core::Format("SATA behind a USB bridge for %c:\r\n", drive.letter));
   SatCommands commands(state, drive.transport, drive.letter);
@@ -35,6 +38,7 @@ bool InspectBridgedDisk(core::CoreState& state, AtaState& ata, platform::SystemI
   core::Row& row = state.table.current();
   // The disk's own identity replaces what the USB device said.
   row[core::SerialNumber].clear();
+  const bool smart = SupportsSmart(commands.Sector());
   const bool solidState = RecordIdentify(state, ata, clock, commands.Sector());
   ata.bridgedDisks[index] = BridgedDisk{.letter = drive.letter,
                                         .bridge = std::move(bridge),
@@ -42,7 +46,11 @@ bool InspectBridgedDisk(core::CoreState& state, AtaState& ata, platform::SystemI
                                         .serial = row[core::SerialNumber],
                                         .firmware = row[core::SsdFirmware],
                                         .solidState = solidState};
-  if (solidState) ReadHealth(row, ata, commands);
+  if (solidState) {
+    if (auto data = ReadHealth(row, ata, commands)) ReadSmart(state, ata, commands, data);
+  } else if (smart) {
+    ReadSmart(state, ata, commands, std::nullopt);
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ata/smart_data.h"
+#include "ata/smart_reading.h"
 #include "ata/task_files.h"
 
 namespace zentrova::ata {
@@ -30,13 +31,11 @@ void PreparePayload(core::Transport& transport, std::size_t at, std::uint8_t val
   buffer[at] = value;
 }
 
-void ReadHealth(core::Row& row, const AtaState& ata, AtaCommands& commands) {
-  commands.transport().Fill(0);
-  if (!commands.Send(ab::kFlagDataIn, kSmartReadData,
-                     "\r\n\r\nExec CMD for %c:(GET Temperature/POWERS/BADBLOCK)\r\n")) {
-    return;
-  }
-  RecordHealthReadings(row, ata, commands.Sector());
+std::optional<SmartSector> ReadHealth(core::Row& row, const AtaState& ata, AtaCommands& commands) {
+  auto data = ReadSmartSector(commands, kSmartReadData,
+                              "\r\n\r\nExec CMD for %c:(GET Temperature/POWERS/BADBLOCK)\r\n");
+  if (data) RecordHealthReadings(row, ata, *data);
+  return data;
 }
 
 void DetectSandForce(core::Row& row, AtaCommands& commands) {
@@ -82,11 +81,12 @@ void RecordHealthReadings(core::Row& row, const AtaState& ata,
   for (const HealthReading& reading : layout) row[reading.field] = ReadingText(smart, reading);
 }
 
-void ReadSsdHealth(core::CoreState& state, const AtaState& ata, AtaCommands& commands) {
+void ReadSsdHealth(core::CoreState& state, AtaState& ata, AtaCommands& commands) {
   core::Row& row = state.table.current();
-  ReadHealth(row, ata, commands);
+  const std::optional<SmartSector> data = ReadHealth(row, ata, commands);
   DetectSandForce(row, commands);
   DetectMarvell(row, commands);
+  if (data) ReadSmart(state, ata, commands, data);
 }
 
 }  // namespace zentrova::ata

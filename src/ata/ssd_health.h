@@ -11,7 +11,9 @@
 
 namespace zentrova::ata {
 
-void ReadSsdHealth(core::CoreState& state, const AtaState& ata, AtaCommands& commands);
+// Ends with READ SMART THRESHOLDS when READ SMART DATA answered, and
+// records the disk's attributes (smart_reading.h).
+void ReadSsdHealth(core::CoreState& state, AtaState& ata, AtaCommands& commands);
 
 // The health readings of a READ SMART DATA answer into the row: the
 // temperature field, then the layout of the SATA generation.

@@ -19,6 +19,10 @@ void ClosableView::SelectListEntry(int index) {
   Forward([&](View& v) { v.SelectListEntry(index); });
 }
 
+void ClosableView::SetListEntryMarks(int index, const ListMarks& marks) {
+  Forward([&](View& v) { v.SetListEntryMarks(index, marks); });
+}
+
 void ClosableView::SetLabelText(ControlId label, const std::string& text) {
   Forward([&](View& v) { v.SetLabelText(label, text); });
 }

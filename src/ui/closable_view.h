@@ -23,6 +23,7 @@ class ClosableView final : public View {
   void ClearList() override;
   void AddListEntry(const std::string& entry) override;
   void SelectListEntry(int index) override;
+  void SetListEntryMarks(int index, const ListMarks& marks) override;
   void SetLabelText(ControlId label, const std::string& text) override;
   void SetLabelVisible(ControlId label, bool visible) override;
   void ShowReport(const std::string& text, const std::vector<LinkRange>& links) override;

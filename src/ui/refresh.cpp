@@ -3,6 +3,8 @@
 #include "ata/grouping.h"
 #include "core/text.h"
 #include "sysinfo/windows_version.h"
+#include "ui/drive_kind.h"
+#include "ui/health.h"
 #include "ui/report.h"
 #include "ui/scan_steps.h"
 #include "ui/usb_matching.h"
@@ -64,11 +66,27 @@ void ScanAndComplete(const Services& s) {
   MatchUsbRecords(state.core.table, records);
 }
 
+HealthBadge BadgeOf(const AppState& state, std::size_t index) {
+  const auto health = HealthOf(state, index);
+  if (!health) return HealthBadge::kNone;
+  switch (health->assessment.verdict) {
+    case Verdict::kBad:
+      return HealthBadge::kBad;
+    case Verdict::kCaution:
+      return HealthBadge::kCaution;
+    case Verdict::kGood:
+      break;
+  }
+  return HealthBadge::kGood;
+}
+
 void FillList(const Services& s) {
   UiState& ui = s.state.ui;
   ui.listEntries.clear();
+  ui.listMarks.clear();
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    core::Row& row = s.state.core.table.row(core::DriveTable::IndexOf(letter));
+    const std::size_t index = core::DriveTable::IndexOf(letter);
+    core::Row& row = s.state.core.table.row(index);
     if (!core::DriveTable::InUse(row)) continue;
     if (row[core::FriendlyName].empty()) {
       row[core::FriendlyName] = row[core::VendorString] + " " + row[core::ProductString];
@@ -77,6 +95,10 @@ void FillList(const Services& s) {
     const double mb = ata::GetVolumeTotalMb(s.platform, row[core::DriveLetter] + ":");
     ui.listEntries.push_back(ListEntry(row, mb));
     s.view.AddListEntry(ui.listEntries.back());
+    ui.listMarks.push_back({.kind = KindOfDrive(s.state, index),
+                            .enclosure = IsInEnclosure(s.state, index),
+                            .health = BadgeOf(s.state, index)});
+    s.view.SetListEntryMarks(static_cast<int>(ui.listEntries.size() - 1), ui.listMarks.back());
   }
 }
 

@@ -4,6 +4,8 @@
 #include "platform/storage_descriptor.h"
 #include "ui/dialog_texts.h"
 #include "ui/disk_report.h"
+#include "ui/health.h"
+#include "ui/health_report.h"
 #include "ui/nvme_report.h"
 #include "ui/other_bus_report.h"
 #include "ui/report_links.h"
@@ -22,7 +24,7 @@ bool IsOtherBusDrive(const core::DriveTable& table, std::size_t rowIndex) {
          device.busType != platform::storage_descriptor::kBusUsb;
 }
 
-std::string ComposeLayout(const Services& s, const ReportInputs& in) {
+std::string ComposeKnownLayout(const Services& s, const ReportInputs& in) {
   const core::Row& row = s.state.core.table.row(in.rowIndex);
   if (const auto* drive = nvme::FindNvmeDrive(s.state.nvme, row, in.rowIndex)) {
     return ComposeNvmeReport(s, in, *drive);
@@ -39,6 +41,17 @@ std::string ComposeLayout(const Services& s, const ReportInputs& in) {
     return ComposeDiskReport(s, in);
   }
   return {};
+}
+
+// The layout, opened by the drive's health verdict and, for an ATA disk,
+// closed by its S.M.A.R.T. readings.
+std::string ComposeLayout(const Services& s, const ReportInputs& in) {
+  std::string layout = ComposeKnownLayout(s, in);
+  const auto health = HealthOf(s.state, in.rowIndex);
+  if (layout.empty() || !health) return layout;
+  layout = HealthVerdictLine(health->assessment) + layout;
+  if (health->ata) layout += SmartReadingsSection(*health->ata);
+  return layout;
 }
 
 void Display(const Services& s, const std::string& text) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/list_marks.h"
+
 namespace zentrova::ui {
 
 // A text written on one thread and read on another.
@@ -43,6 +45,8 @@ struct UiState {
   std::string windowsVersion;
   // The entries of the device list, in list order.
   std::vector<std::string> listEntries;
+  // Their kinds and health badges, in the same order.
+  std::vector<ListMarks> listMarks;
 };
 
 }  // namespace zentrova::ui

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/list_marks.h"
+
 namespace zentrova::ui {
 
 // The controls of the dialog, by their resource IDs.
@@ -51,6 +53,12 @@ class View {
   virtual void ClearList() = 0;
   virtual void AddListEntry(const std::string& entry) = 0;
   virtual void SelectListEntry(int index) = 0;
+  // The kind and health of an entry added before (list_marks.h). A view
+  // that shows neither leaves them.
+  virtual void SetListEntryMarks(int index, const ListMarks& marks) {
+    static_cast<void>(index);
+    static_cast<void>(marks);
+  }
 
   // A static label: its text (emptying it repaints what lies under it) and
   // whether it is shown.

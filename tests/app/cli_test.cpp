@@ -144,23 +144,30 @@ TEST(CommandLineTest, DemoMachineJson) {
                       "F F0 04 00 00 00 00 00 00 00 00 00 01",
                       "F F0 20 00 00 00 00 00 00 00 00 00 01 07 00 00 00",
                   }));
+  // D:'s IDENTIFY and its two SMART commands come first.
   EXPECT_EQ(
-      out["commands"][1],
+      out["commands"][3],
       json::parse(R"({ "drive": "E", "kind": "scsi", "cdb": "06 05 00 00 00 00 00 00 00 00 00 01",
                              "direction": "in", "transfer": 1024, "timeout": 10, "result": "ok",
                              "transferred": 1024 })"));
-  EXPECT_EQ(out["commands"][3]["transferred"], 0);  // check-condition from the SMI disk
+  EXPECT_EQ(out["commands"][5]["transferred"], 0);  // check-condition from the SMI disk
 
-  // The SATA hard disk is identified for each of its two letters; the
-  // solid-state disk gets its health readings and controller commands.
+  // The SATA hard disk is identified for each of its two letters and
+  // gives its S.M.A.R.T. data and thresholds; the solid-state disk gets
+  // its health readings and controller commands, then its thresholds.
   EXPECT_EQ(ata, (std::vector<std::string>{
                      "D 00 00 00 00 00 A0 EC in",
+                     "D D0 01 01 4F C2 B0 B0 in",
+                     "D D1 01 01 4F C2 B0 B0 in",
                      "G 00 00 00 00 00 A0 EC in",
+                     "G D0 01 01 4F C2 B0 B0 in",
+                     "G D1 01 01 4F C2 B0 B0 in",
                      "I 00 00 00 00 00 A0 EC in",
                      "I D0 01 01 4F C2 B0 B0 in",
                      "I D6 01 E0 4F C2 00 B0 out",
                      "I D5 01 E1 4F C2 00 B0 in",
                      "I FC 01 00 00 00 00 FF out",
+                     "I D1 01 01 4F C2 B0 B0 in",
                  }));
   EXPECT_EQ(table["68"][36], "SATA 3");
   EXPECT_EQ(table["71"][35], "01.01A01");

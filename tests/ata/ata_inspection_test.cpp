@@ -35,7 +35,8 @@ std::string Ssd(const std::string& name, const std::string& word76, const std::s
 }
 
 // A hard disk is identified like a solid-state disk, for each of its
-// letters, and goes on to the partition steps; it reads no health.
+// letters, and goes on to the partition steps; it gets no SSD health
+// fields, and asks for S.M.A.R.T. data (which this one does not give).
 TEST(AtaInspection, HardDiskIsIdentifiedForEachLetter) {
   AtaScan scan(Machine(SataDrive('C', 0, "hdd") + "," + SataDrive('D', 0, "hdd"), kHardDisk,
                        R"("physicalDrives": { "0": { "geometry": { "cylinders": 121601,
@@ -52,7 +53,8 @@ TEST(AtaInspection, HardDiskIsIdentifiedForEachLetter) {
   }
   EXPECT_EQ(scan.ata.rotationText, "1C20");
   EXPECT_THAT(scan.AtaTrace(),
-              ElementsAre("00 00 00 00 00 A0 EC in 512", "00 00 00 00 00 A0 EC in 512"));
+              ElementsAre("00 00 00 00 00 A0 EC in 512", "D0 01 01 4F C2 B0 B0 in 512 fail",
+                          "00 00 00 00 00 A0 EC in 512", "D0 01 01 4F C2 B0 B0 in 512 fail"));
   EXPECT_EQ(scan.core.statusLog.text(), "");
 }
 

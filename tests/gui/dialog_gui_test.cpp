@@ -33,6 +33,7 @@ const std::string kMachine = std::string(ZENTROVA_SOURCE_DIR) + "/tests/gui/gui-
 // The fixture machine's entries: C: an NVMe disk, D: a SATA disk, E: a
 // Phison flash disk on the root hub, F: an SMI flash disk behind a hub.
 constexpr int kEntries = 4;
+constexpr int kSataEntry = 1;
 constexpr int kPhisonEntry = 2;
 
 GuiOptions FixtureOptions() {
@@ -95,6 +96,17 @@ TEST_F(GuiTest, SelectingAnEntryShowsItsReport) {
   EXPECT_TRUE(Pane().contains("Controller      : Phison")) << Pane().toStdString();
   EXPECT_EQ(window_.label(ui::kRemoveLabel)->text(), "Safely Remove(E:)");
   EXPECT_TRUE(window_.label(ui::kRemoveLabel)->isVisible());
+}
+
+// Every entry shows its kind; the SATA disk, which gave its S.M.A.R.T.
+// data, its health too.
+TEST_F(GuiTest, EachEntryShowsItsKindAndHealth) {
+  QListWidget* list = window_.list();
+  ASSERT_EQ(list->count(), kEntries);
+  for (int i = 0; i < kEntries; ++i) EXPECT_FALSE(list->item(i)->icon().isNull()) << i;
+  EXPECT_EQ(list->item(0)->toolTip(), "disk");
+  EXPECT_EQ(list->item(kSataEntry)->toolTip(), "hard-disk, health Good");
+  EXPECT_EQ(list->item(kPhisonEntry)->toolTip(), "flash-disk");
 }
 
 TEST_F(GuiTest, ClickingALinkOpensItsAddress) {

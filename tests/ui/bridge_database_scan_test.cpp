@@ -87,11 +87,12 @@ constexpr char kDatabase[] = R"db(
   { "USB: ; ASMedia ASM2362", "0x174c:0x2362", "", "", "-d sntasmedia" },
 )db";
 
-// IDENTIFY DEVICE and READ SMART DATA through SAT: the whole cost of the
-// enclosure's solid-state disk, with no probe and no NVMe command before.
+// IDENTIFY DEVICE, READ SMART DATA and READ SMART THRESHOLDS through SAT:
+// the whole cost of the enclosure's solid-state disk, with no probe and no
+// NVMe command before.
 void ExpectOnlyTheSataInspection(const Scan& scan, const std::string& what) {
   const auto sent = scan.Sent(kEnclosure);
-  ASSERT_EQ(sent.size(), 2u) << what;
+  ASSERT_EQ(sent.size(), 3u) << what;
   for (const auto& cdb : sent) EXPECT_EQ(cdb.at(0), platform::sat::kOpcode16) << what;
   ASSERT_NE(scan.Disk(kEnclosure), nullptr) << what;
   EXPECT_EQ(scan.Disk(kEnclosure)->model, "SATA SSD 250GB") << what;

@@ -23,9 +23,10 @@ TEST(NvmeReportTest, SystemDriveShowsEveryFigureWithItsUnit) {
   h.GoOffline();
   h.Start();
   h.Select('C');
-  // The capacity is the volume's, as for every disk; the namespace line
-  // gives the whole drive.
+  // The verdict first; the capacity is the volume's, as for every disk;
+  // the namespace line gives the whole drive.
   const std::string expected =
+      "Health          : Good\r\n"
       "Logical drive   : C:\\            Capacity:  476.0G\r\n"
       "Device model    : NVMe SSD 512GB\r\n"
       "Device SN       : S4EWNF0M812345\r\n"

@@ -55,11 +55,13 @@ TEST(SataBridgeTest, EnclosureSsdShowsIdentityBridgeAndHealth) {
        }) {
     EXPECT_NE(pane.find(line), std::string::npos) << line << "\n" << pane;
   }
-  // IDENTIFY, then READ SMART DATA at device 0, each with CK_COND so the
-  // disk's status comes back: nothing else reaches the disk through the
-  // bridge.
+  // IDENTIFY, then READ SMART DATA and READ SMART THRESHOLDS at device 0,
+  // each with CK_COND so the disk's status comes back: nothing else reaches
+  // the disk through the bridge.
   const auto sent = SatCommands(*h.machine, 'X');
-  ASSERT_EQ(sent.size(), 2u);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2].cdb[4], 0xD1);
+  EXPECT_EQ(sent[2].cdb[13], 0xA0);
   EXPECT_EQ(sent[0].cdb, (std::vector<std::uint8_t>{0x85, 0x08, 0x2E, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0,
                                                     0xA0, 0xEC, 0}));
   EXPECT_EQ(sent[1].cdb[2], 0x2E);
@@ -73,7 +75,9 @@ TEST(SataBridgeTest, EnclosureSsdShowsIdentityBridgeAndHealth) {
   EXPECT_TRUE(disk->solidState);
 }
 
-TEST(SataBridgeTest, HardDiskIsShownWithoutHealthAndGetsNoSmartCommand) {
+// A hard disk gets no SSD lines, but its S.M.A.R.T. readings and verdict
+// through the bridge like any disk.
+TEST(SataBridgeTest, HardDiskIsShownWithItsReadingsButNoSsdLines) {
   Json machine = DemoMachine();
   Json& identify = machine["devices"]["sata-enclosure"]["ata"][0]["data"];
   identify["words"]["217"] = "0x1C20";  // 7200 rpm
@@ -87,8 +91,21 @@ TEST(SataBridgeTest, HardDiskIsShownWithoutHealthAndGetsNoSmartCommand) {
   EXPECT_NE(pane.find("Interface       : SATA, USB, JMicron JMS578 bridge\r\n"), std::string::npos)
       << pane;
   EXPECT_EQ(pane.find("Power On"), std::string::npos) << pane;
-  EXPECT_EQ(pane.find("Temperature"), std::string::npos) << pane;
-  EXPECT_EQ(SatCommands(*h.machine, 'X').size(), 1u);
+  EXPECT_EQ(pane.find("Temperature     :"), std::string::npos) << pane;
+  EXPECT_EQ(pane.rfind("Health          : Bad: attribute 5 (Reallocated sectors) value 5 is at "
+                       "or below its threshold 10; Caution: 1234 reallocated sectors; Caution: 3 "
+                       "pending sectors\r\n",
+                       0),
+            0u)
+      << pane;
+  EXPECT_NE(pane.find("  9 Power-on hours             100   100      0  1884            1884 "
+                      "hours\r\n"),
+            std::string::npos)
+      << pane;
+  const auto sent = SatCommands(*h.machine, 'X');
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[1].cdb[4], 0xD0);
+  EXPECT_EQ(sent[2].cdb[4], 0xD1);
 }
 
 // A bridge that fails, refuses, answers garbage or an answer that is no

@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <optional>
 
 namespace zentrova::gui {
 
@@ -26,6 +27,58 @@ void DrawMark(QPainter& p, const QRectF& box) {
   p.drawEllipse(QPointF(body.left() + 2.4 * u, body.center().y()), 1.6 * u, 1.6 * u);
   p.drawLine(QPointF(body.left() + 3.5 * u, body.center().y() + 1.1 * u),
              QPointF(body.left() + 4.6 * u, body.bottom() + 1.2 * u));
+}
+
+// The drive's kind in a 16-pixel square, the lower right corner left for
+// the badge.
+void DrawKind(QPainter& p, ui::DriveKind kind) {
+  p.setPen(QPen(kInk, 1));
+  p.setBrush(QColor(220, 228, 236));
+  switch (kind) {
+    case ui::DriveKind::kFlashDisk:  // a stick with its connector
+      p.drawRect(QRectF(2.5, 5.5, 8, 5));
+      p.setBrush(QColor(190, 200, 210));
+      p.drawRect(QRectF(10.5, 6.5, 3, 3));
+      break;
+    case ui::DriveKind::kSsd:  // a flat case with a chip
+      p.drawRoundedRect(QRectF(1.5, 3.5, 13, 9), 1, 1);
+      p.setBrush(kInk);
+      p.drawRect(QRectF(4, 6, 4, 4));
+      break;
+    case ui::DriveKind::kNvme:  // a long card with its notch
+      p.drawRect(QRectF(0.5, 5.5, 14, 5));
+      p.setBrush(kAccent);
+      p.drawRect(QRectF(3, 7, 3, 2));
+      p.drawRect(QRectF(8, 7, 3, 2));
+      break;
+    case ui::DriveKind::kHardDisk:  // a case with its platter
+      p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 1, 1);
+      p.setBrush(QColor(190, 200, 210));
+      p.drawEllipse(QRectF(3.5, 3.5, 8, 8));
+      break;
+    case ui::DriveKind::kOptical:  // a disc
+      p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+      p.setBrush(Qt::white);
+      p.drawEllipse(QRectF(6, 6, 4, 4));
+      break;
+    case ui::DriveKind::kDisk:
+      p.drawRect(QRectF(1.5, 4.5, 13, 7));
+      break;
+  }
+}
+
+std::optional<QColor> BadgeColour(ui::HealthBadge badge) {
+  switch (badge) {
+    case ui::HealthBadge::kGood:
+      return QColor(40, 160, 70);
+    case ui::HealthBadge::kCaution:
+      return QColor(230, 160, 0);
+    case ui::HealthBadge::kBad:
+      return QColor(210, 40, 40);
+    case ui::HealthBadge::kNone:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -67,6 +120,27 @@ QPixmap BackgroundPixmap(int width, int height) {
   p.setPen(QPen(QColor(255, 255, 255, 90), 1));
   for (int x = -height; x < width; x += 14) p.drawLine(x, height, x + height, 0);
   return pixmap;
+}
+
+QIcon ListEntryIcon(const ui::ListMarks& marks) {
+  constexpr int kSize = 16;
+  QPixmap pixmap(kSize, kSize);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  DrawKind(p, marks.kind);
+  if (marks.enclosure) {
+    p.setPen(QPen(kInk, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0.5, 0.5, kSize - 1, kSize - 1));
+  }
+  if (const auto colour = BadgeColour(marks.health)) {
+    p.setPen(QPen(colour->darker(130), 1));
+    p.setBrush(*colour);
+    p.drawEllipse(QRectF(8.5, 8.5, 7, 7));
+  }
+  p.end();
+  return QIcon(pixmap);
 }
 
 }  // namespace zentrova::gui

@@ -62,6 +62,10 @@ MainDialog::MainDialog(std::string makerSite, QWidget* parent) : QDialog(parent)
   listExtra_ = std::max(0, ListHeight(*list_, kListRows) - listUnits.height());
   Place(list_, listUnits.adjusted(0, 0, 0, listExtra_), Anchor::kStretchX);
   list_->setStyleSheet("QListWidget { color: rgb(0,0,255); background: white; }");
+  // The kind and health icons fit the text's line: a row is no taller
+  // with them.
+  const int iconSide = list_->fontMetrics().height();
+  list_->setIconSize(QSize(iconSide, iconSide));
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (updatingList_ || row < 0 || !actions_.selectEntry) return;
     actions_.selectEntry(list_->item(row)->data(Qt::UserRole).toByteArray().toStdString());
@@ -248,6 +252,17 @@ void MainDialog::AddListEntry(const std::string& entry) {
   auto* item = new QListWidgetItem(Decode(entry));
   item->setData(Qt::UserRole, QByteArray::fromStdString(entry));
   list_->addItem(item);
+}
+
+void MainDialog::SetListEntryMarks(int index, const ui::ListMarks& marks) {
+  QListWidgetItem* item = list_->item(index);
+  if (!item) return;
+  item->setIcon(ListEntryIcon(marks));
+  QString tip = QString::fromLatin1(ui::KindName(marks.kind));
+  if (marks.enclosure) tip += " in a USB enclosure";
+  constexpr const char* kHealth[] = {"", ", health Good", ", health Caution", ", health Bad"};
+  tip += kHealth[static_cast<int>(marks.health)];
+  item->setToolTip(tip);
 }
 
 void MainDialog::SelectListEntry(int index) {

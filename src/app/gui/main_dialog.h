@@ -40,6 +40,9 @@ class MainDialog : public QDialog {
   void ClearList();
   void AddListEntry(const std::string& entry);
   void SelectListEntry(int index);
+  // Shows the entry's kind and health as its icon, and names them in its
+  // tooltip ("hard-disk, health Caution").
+  void SetListEntryMarks(int index, const ui::ListMarks& marks);
   void SetLabelText(int controlId, const std::string& text);
   void SetLabelVisible(int controlId, bool visible);
   void ShowReport(const std::string& text, const std::vector<ui::LinkRange>& links);

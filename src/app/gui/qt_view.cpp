@@ -35,6 +35,10 @@ void QtView::AddListEntry(const std::string& entry) {
   Post([entry](MainDialog& d) { d.AddListEntry(entry); });
 }
 
+void QtView::SetListEntryMarks(int index, const ui::ListMarks& marks) {
+  Post([index, marks](MainDialog& d) { d.SetListEntryMarks(index, marks); });
+}
+
 void QtView::SelectListEntry(int index) {
   Post([index](MainDialog& d) { d.SelectListEntry(index); });
 }

@@ -23,6 +23,7 @@ class QtView final : public ui::View {
   void ClearList() override;
   void AddListEntry(const std::string& entry) override;
   void SelectListEntry(int index) override;
+  void SetListEntryMarks(int index, const ui::ListMarks& marks) override;
   void SetLabelText(ui::ControlId label, const std::string& text) override;
   void SetLabelVisible(ui::ControlId label, bool visible) override;
   void ShowReport(const std::string& text, const std::vector<ui::LinkRange>& links) override;
