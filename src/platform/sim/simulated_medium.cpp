@@ -82,6 +82,21 @@ void SimulatedMedium::ReadBlock(std::uint64_t block, std::span<std::uint8_t> int
   std::copy(bytes.begin(), bytes.end(), into.begin());
 }
 
+void SimulatedMedium::FlushCache() {
+  for (const std::uint64_t block : cacheOrder_) Commit(block, std::move(cache_[block]));
+  cacheOrder_.clear();
+  cache_.clear();
+}
+
+std::vector<std::uint64_t> SimulatedMedium::ChangedBlocks() const {
+  std::vector<std::uint64_t> out;
+  for (const auto& [block, bytes] : flash_) {
+    if (bytes != Pattern(block)) out.push_back(block);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 bool SimulatedMedium::Read(std::uint64_t offset, std::span<std::uint8_t> into) {
   if (!Fits(offset, into.size())) return false;
   const std::uint64_t first = offset / model_.blockBytes;

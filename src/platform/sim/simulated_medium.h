@@ -55,6 +55,12 @@ class SimulatedMedium {
   std::vector<std::uint8_t> Stored(std::uint64_t block) const;
   // The pattern a block holds before anything was written to it.
   std::vector<std::uint8_t> Pattern(std::uint64_t block) const;
+  // Writes the whole write cache to the flash, oldest first (a disk that
+  // is ejected cleanly does so).
+  void FlushCache();
+  // The flash blocks that no longer hold their pattern, in order: none once
+  // everything written was put back.
+  std::vector<std::uint64_t> ChangedBlocks() const;
 
  private:
   bool Fits(std::uint64_t offset, std::size_t size) const;
