@@ -31,7 +31,7 @@ F3_VERDICTS = [
 F3_USABLE = re.compile(r"\*Usable\* size:.*\((\d+) blocks\)")
 F3_BLOCK = re.compile(r"Physical block size:.*\(2\^(\d+) Bytes\)")
 F3_TIME = re.compile(r"Probe time: (.*)")
-RESTORED = re.compile(r"written (\d+) checked (\d+) changed (\d+) first (\S+)")
+RESTORED = re.compile(r"written (\d+) changed (\d+) first (\S+)")
 
 
 class Run:
@@ -39,7 +39,7 @@ class Run:
         self.output = []
         self.status = None
         self.seconds = None
-        self.restored = None  # (written, checked, changed, first)
+        self.restored = None  # (written, changed, first)
 
 
 def parse(log_lines):
@@ -73,8 +73,8 @@ def parse(log_lines):
             run = fakes.get(words[2], {}).get("runs", {}).get(words[1])
             match = RESTORED.search(line)
             if run and match:
-                first = match.group(4)
-                run.restored = tuple(int(g) for g in match.groups()[:3]) + (
+                first = match.group(3)
+                run.restored = tuple(int(g) for g in match.groups()[:2]) + (
                     None if first == "-" else int(first),)
     return fakes, order
 
@@ -163,9 +163,9 @@ def check(name, fake, expected, problems):
         fail("zentrova does not say it restored every block")
     if z_run and z_run.restored is None:
         fail("the gadget did not say whether the blocks are back after zentrova")
-    elif z_run and z_run.restored[2] != 0:
-        fail("after zentrova %d blocks do not read as before (the first is block %s)"
-             % (z_run.restored[2], z_run.restored[3]))
+    elif z_run and z_run.restored[1] != 0:
+        fail("after zentrova %d flash blocks do not hold what they held (the first is block %s)"
+             % (z_run.restored[1], z_run.restored[2]))
     if expected.get("f3probeFits"):
         if not f or f["usableBytes"] is None:
             fail("f3probe gave no usable size where its model fits")
@@ -177,9 +177,9 @@ def check(name, fake, expected, problems):
         expected["truth"],
         "%s %s" % (f.get("verdict") or "-", gib(f.get("usableBytes"))),
         "%s%s" % (mib(written_bytes(fake, "f3probe", z_run)),
-                  "" if not f_run or f_run.restored is None or f_run.restored[2] == 0
-                  else " (%d not back)" % f_run.restored[2]),
-        secs(f_run.seconds if f_run else None),
+                  "" if not f_run or f_run.restored is None or f_run.restored[1] == 0
+                  else " (%d not back)" % f_run.restored[1]),
+        "%s (own %s)" % (secs(f_run.seconds if f_run else None), f.get("probeTime") or "-"),
         "%s %s" % (z.get("verdict") or "-", gib(z.get("usableBytes"))),
         "%s / %s" % (mib(z.get("bytesWritten")), mib(written_bytes(fake, "zentrova", None))),
         "%s (own %s)" % (secs(z_run.seconds if z_run else None),
@@ -205,9 +205,10 @@ def main():
             continue
         rows.append(check(name, fakes[name], expected[name], problems))
     widths = [max(len(str(r[i])) for r in [header] + rows) for i in range(len(header))]
-    print("counterfeit disks (f3probe's time and bytes as the gadget counted them):")
+    print("counterfeit disks (bytes written as the gadget counted them; times measured in the"
+          " guest, each tool's own in brackets):")
     for r in [header] + rows:
-        print("  " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)))
+        print(("  " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths))).rstrip())
     for p in problems:
         print("FAIL " + p)
     return 1 if problems else 0

@@ -115,8 +115,7 @@ TEST(MediumGadget, AWrappingFakeLosesTheFirstBlockToOneFurtherOn) {
 
   Restoration r = disk.gadget.Medium()->Compare();
   EXPECT_EQ(r.written, 1u);
-  EXPECT_EQ(r.checked, 6u);  // 16 GiB / 3 GiB: six addresses of flash block 5
-  EXPECT_EQ(r.changed, 6u);
+  EXPECT_EQ(r.changed, 1u);
   EXPECT_EQ(r.firstChanged, 5u);
   ASSERT_TRUE(disk.Write(5, before));
   r = disk.gadget.Medium()->Compare();
@@ -153,6 +152,21 @@ TEST(MediumGadget, RequestsOutsideTheDiskAreRefusedAndChangeNothing) {
   }
   EXPECT_EQ(disk.gadget.Medium()->Compare().written, 0u);
   EXPECT_NE(disk.Read(7), std::vector<std::uint8_t>(kBlock, 0x5A));
+}
+
+// A write still in the disk's write cache is a change all the same: the
+// check writes the cache out to the flash first, where the 1 GiB wrap puts
+// it on block 9.
+TEST(MediumGadget, AWriteStillInTheCacheIsAChange) {
+  Disk disk("cached-wrap-1g-of-16g");
+  const std::uint32_t wrap = static_cast<std::uint32_t>(kGiB / kBlock);
+  const std::vector<std::uint8_t> before = disk.Read(wrap + 9);
+  ASSERT_TRUE(disk.Write(wrap + 9, std::vector<std::uint8_t>(kBlock, 0x11)));
+  EXPECT_EQ(disk.Read(9), before);  // the flash has not seen it yet
+  const Restoration r = disk.gadget.Medium()->Compare();
+  EXPECT_EQ(r.changed, 1u);
+  EXPECT_EQ(r.firstChanged, 9u);
+  EXPECT_EQ(disk.Read(9), std::vector<std::uint8_t>(kBlock, 0x11));
 }
 
 }  // namespace

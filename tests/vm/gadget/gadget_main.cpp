@@ -7,10 +7,11 @@
 //                                          FunctionFS instance mounted at FFS
 //
 // A served disk with a medium answers SIGUSR1 with one line on standard
-// error: whether every block the host wrote so far reads back as it did
-// at the start,
-//   zentrova-gadget: restored written N checked N changed N first BLOCK|-
-// ("changed 0": all back; `first` is the lowest block that is not).
+// error, once its write cache is written out: whether every flash block
+// holds what it held at the start,
+//   zentrova-gadget: restored written N changed N first BLOCK|-
+// (N blocks written so far; "changed 0": all back, else `first` is the
+// lowest flash block that is not).
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -68,9 +69,8 @@ void PrintRestoration(ServedMedium& medium) {
   const Restoration r = medium.Compare();
   const std::string first = r.firstChanged ? std::to_string(*r.firstChanged) : "-";
   std::fprintf(stderr,
-               "zentrova-gadget: restored written %" PRIu64 " checked %" PRIu64 " changed %" PRIu64
-               " first %s\n",
-               r.written, r.checked, r.changed, first.c_str());
+               "zentrova-gadget: restored written %" PRIu64 " changed %" PRIu64 " first %s\n",
+               r.written, r.changed, first.c_str());
   std::fflush(stderr);
 }
 
