@@ -43,8 +43,9 @@ class Run:
 
 
 def parse(log_lines):
-    """The fakes of the log: name -> {"disk", "blocks", "runs": {tool: Run}}."""
-    fakes, order, current = {}, [], None
+    """The fakes of the log (name -> {"disk", "blocks", "runs": {tool: Run}}),
+    their order and the guest's peak memory line."""
+    fakes, order, current, memory = {}, [], None, None
     inside = False
     for raw in log_lines:
         line = raw.rstrip("\r\n")
@@ -59,7 +60,9 @@ def parse(log_lines):
         if current is not None and not line.startswith("RUN-END "):
             current.output.append(line)
             continue
-        if len(words) >= 4 and words[0] == "FAKE":
+        if words and words[0] == "MEMORY":
+            memory = " ".join(words[2:])
+        elif len(words) >= 4 and words[0] == "FAKE":
             fakes[words[1]] = {"disk": words[2], "blocks": int(words[3]), "runs": {}}
             order.append(words[1])
         elif len(words) == 3 and words[0] == "RUN-BEGIN":
@@ -76,7 +79,7 @@ def parse(log_lines):
                 first = match.group(3)
                 run.restored = tuple(int(g) for g in match.groups()[:2]) + (
                     None if first == "-" else int(first),)
-    return fakes, order
+    return fakes, order, memory
 
 
 def find_key(value, key):
@@ -143,6 +146,15 @@ def written_bytes(fake, tool, previous):
     return (run.restored[0] - before) * 512
 
 
+def f3probe_cell(f, run):
+    """f3probe's verdict and usable size, or that it was stopped."""
+    if f.get("verdict"):
+        return "%s %s" % (f["verdict"], gib(f.get("usableBytes")))
+    if run and run.status in (124, 143):
+        return "stopped at its bound"
+    return "no answer (exit %s)" % (run.status if run else "-")
+
+
 def check(name, fake, expected, problems):
     """The row of one fake; problems found go to `problems`."""
     z_run = fake["runs"].get("zentrova")
@@ -175,7 +187,7 @@ def check(name, fake, expected, problems):
     return [
         name,
         expected["truth"],
-        "%s %s" % (f.get("verdict") or "-", gib(f.get("usableBytes"))),
+        f3probe_cell(f, f_run),
         "%s%s" % (mib(written_bytes(fake, "f3probe", z_run)),
                   "" if not f_run or f_run.restored is None or f_run.restored[1] == 0
                   else " (%d not back)" % f_run.restored[1]),
@@ -192,7 +204,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     with open(sys.argv[1], errors="replace") as f:
-        fakes, order = parse(f)
+        fakes, order, memory = parse(f)
     with open(sys.argv[2]) as f:
         expected = json.load(f)
     problems = []
@@ -209,6 +221,8 @@ def main():
           " guest, each tool's own in brackets):")
     for r in [header] + rows:
         print(("  " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths))).rstrip())
+    if memory:
+        print("the guest's peak: " + memory)
     for p in problems:
         print("FAIL " + p)
     return 1 if problems else 0

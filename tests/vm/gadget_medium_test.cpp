@@ -95,7 +95,8 @@ TEST(MediumGadget, EveryFakeClaimsItsSizeInBothForms) {
 TEST(MediumGadget, ADiskWithoutAMediumServesTheImage) {
   DriveResponder gadget(std::string(ZENTROVA_SOURCE_DIR) + "/tests/vm/machines/phison-flash.json");
   EXPECT_EQ(gadget.Medium(), nullptr);
-  const ScsiAnswer a = gadget.Answer({0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, DataPhase::kIn, 8, {});
+  const std::vector<std::uint8_t> capacity10 = {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const ScsiAnswer a = gadget.Answer(capacity10, DataPhase::kIn, 8, {});
   EXPECT_EQ(Be(a.data, 0, 4), 8191u);
 }
 
@@ -127,8 +128,8 @@ TEST(MediumGadget, AWrappingFakeLosesTheFirstBlockToOneFurtherOn) {
 // What lies outside the disk, or a data-out phase shorter than its
 // blocks, is refused with its sense and writes nothing.
 TEST(MediumGadget, RequestsOutsideTheDiskAreRefusedAndChangeNothing) {
-  Disk disk("genuine-1g");
-  const std::uint32_t blocks = static_cast<std::uint32_t>(kGiB / kBlock);
+  Disk disk("genuine-256m");
+  const std::uint32_t blocks = static_cast<std::uint32_t>(256 * 2048);
   struct Case {
     const char* what;
     std::vector<std::uint8_t> cdb;
