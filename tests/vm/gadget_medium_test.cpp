@@ -128,8 +128,8 @@ TEST(MediumGadget, AWrappingFakeLosesTheFirstBlockToOneFurtherOn) {
 // What lies outside the disk, or a data-out phase shorter than its
 // blocks, is refused with its sense and writes nothing.
 TEST(MediumGadget, RequestsOutsideTheDiskAreRefusedAndChangeNothing) {
-  Disk disk("genuine-256m");
-  const std::uint32_t blocks = static_cast<std::uint32_t>(256 * 2048);
+  Disk disk("genuine-64m");
+  const std::uint32_t blocks = static_cast<std::uint32_t>(64 * 2048);
   struct Case {
     const char* what;
     std::vector<std::uint8_t> cdb;
