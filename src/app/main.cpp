@@ -20,6 +20,15 @@ bool StandardErrorIsTerminal() {
 #endif
 }
 
+// A terminal on standard input can answer a question.
+bool StandardInputIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stdin)) != 0;
+#else
+  return isatty(STDIN_FILENO) == 1;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,5 +38,6 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
   std::vector<std::string> args(argv + 1, argv + argc);
-  return zentrova::app::RunZentrova(args, std::cout, std::cerr, StandardErrorIsTerminal());
+  return zentrova::app::RunZentrova(args, std::cout, std::cerr, StandardErrorIsTerminal(),
+                                    StandardInputIsTerminal() ? &std::cin : nullptr);
 }

@@ -19,6 +19,19 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                  "it before you share it")
       ->option_text("FILE");
   cli.add_flag("--verbose", options.verbose, "Show diagnostic lines on standard error");
+  cli.add_option("--verify-capacity", options.verifyCapacity,
+                 "Find out whether a USB disk or card holds what it claims: write test blocks "
+                 "across it, read them back, and put every block back as it was (each original "
+                 "is kept in a journal in the data folder until then). A disk node on Linux "
+                 "(/dev/sdb), a drive letter on Windows and with --machine. The disk must not be "
+                 "mounted; asks for consent unless --yes is given")
+      ->option_text("DEVICE");
+  cli.add_flag("--yes", options.yes,
+               "Consent to what --verify-capacity writes, without being asked");
+  cli.add_option("--data-dir", options.dataDir,
+                 "The folder of the --verify-capacity journal (default: $XDG_DATA_HOME/zentrova "
+                 "or ~/.local/share/zentrova; %LOCALAPPDATA%\\Zentrova on Windows)")
+      ->option_text("DIR");
   cli.add_option("DEVICE", options.devices,
                  "Inspect only these drives (default: every drive). A drive letter: E, E: or "
                  "E:\\ in any case. On Linux without --machine also a device node: a whole disk "

@@ -15,11 +15,14 @@ namespace zentrova::app {
 inline constexpr std::string_view kCaptureToOutput = "-";
 
 struct Options : SharedOptions {
-  bool json = false;                   // --json
-  std::optional<std::string> trace;    // --trace FILE
-  std::optional<std::string> capture;  // --capture FILE
-  bool verbose = false;                // --verbose
-  std::vector<std::string> devices;    // DEVICE...: the drives to inspect (none: all)
+  bool json = false;                          // --json
+  std::optional<std::string> trace;           // --trace FILE
+  std::optional<std::string> capture;         // --capture FILE
+  bool verbose = false;                       // --verbose
+  std::vector<std::string> devices;           // DEVICE...: the drives to inspect (none: all)
+  std::optional<std::string> verifyCapacity;  // --verify-capacity DEVICE
+  bool yes = false;                           // --yes: consent to write to that disk
+  std::optional<std::string> dataDir;         // --data-dir DIR: the journal's folder
   // No option: set by the program when it shows the scan's progress on
   // standard error (progress_line.h).
   bool progressLine = false;

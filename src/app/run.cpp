@@ -20,6 +20,7 @@
 #include "app/progress_line.h"
 #include "app/startup.h"
 #include "app/text_output.h"
+#include "app/verify_capacity.h"
 #include "app/watched_web.h"
 #include "core/scan_progress.h"
 #include "core/text.h"
@@ -308,7 +309,7 @@ int RefuseOptions(const ParsedCommandLine& parsed, std::ostream& out, std::ostre
 }  // namespace
 
 int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                platform::Files& files, bool errIsTerminal) {
+                platform::Files& files, bool errIsTerminal, std::istream* in) {
   ParsedCommandLine parsed = ParseCommandLine(args);
   if (!parsed.options) return RefuseOptions(parsed, out, err);
   parsed.options->progressLine = ShowsProgressLine(errIsTerminal, parsed.options->verbose);
@@ -319,6 +320,9 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
     startup = std::make_unique<Startup>(options, files);
   } catch (const platform::sim::MachineError& e) {
     return Fail(options, messages, e.what(), kExitUsageError, ShownOn(options, out, err));
+  }
+  if (options.verifyCapacity) {
+    return VerifyCapacity(options, *startup, in, out, err, messages);
   }
   platform::sim::SimMachine* machine = startup->sim();
   if (!machine) return InspectThisMachine(options, *startup, out, err, messages);
@@ -340,9 +344,9 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
 }
 
 int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                bool errIsTerminal) {
+                bool errIsTerminal, std::istream* in) {
   platform::DiskFiles currentDirectory;
-  return RunZentrova(args, out, err, currentDirectory, errIsTerminal);
+  return RunZentrova(args, out, err, currentDirectory, errIsTerminal, in);
 }
 
 }  // namespace zentrova::app

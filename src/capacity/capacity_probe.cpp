@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint64_t kChunkBytes = std::uint64_t{1} << 20;     // dense and flush requests
 constexpr std::uint64_t kScatterBytes = 4096;                     // one scattered test block
-constexpr std::uint64_t kBalanceBytes = std::uint64_t{64} << 10;  // weighs D against the scatter
+constexpr std::uint64_t kBalanceBytes = std::uint64_t{16} << 10;  // weighs D against the scatter
 constexpr std::uint64_t kMaxDenseBytes = std::uint64_t{256} << 20;
 constexpr std::uint64_t kSaveBatchBytes = std::uint64_t{16} << 20;
 constexpr std::size_t kHeadBytes = 16;
@@ -78,6 +78,11 @@ class Probe {
   void Check(const std::vector<Extent>& extents);
   std::uint64_t FlushBytes() const;
   std::optional<std::vector<Extent>> BetweenLastGoodAndFirstLost() const;
+  bool Stopped() {
+    if (!settings_.stopRequested || !settings_.stopRequested()) return false;
+    report_.error = "stopped on request";
+    return true;
+  }
   bool Fail(const std::string& why) {
     report_.error = why;
     return false;
@@ -111,6 +116,7 @@ bool Probe::SaveAndWrite(const std::vector<Extent>& extents) {
   std::uint64_t batchBytes = 0;
   const auto flush = [&] {
     if (batch.empty()) return true;
+    if (Stopped()) return false;
     if (!disk_.Save(batch)) return Fail(disk_.error());
     WriteMarkers(batch);
     batch.clear();
@@ -149,10 +155,11 @@ void Probe::Check(const std::vector<Extent>& extents) {
   }
 }
 
-// As much flush as the time left allows: each flushed byte is saved, written,
-// read back, restored and read again (and perhaps written once more for a
-// limbo search), and the blocks written so far still need reading back and
-// restoring.
+// As much flush as the time left before the verdict allows: each flushed
+// byte is saved, written, read back and perhaps written once more for a
+// limbo search; the blocks written so far still need reading back, and a
+// limbo search saves, writes and reads a dense run's worth more. The
+// restore comes after the verdict.
 std::uint64_t Probe::FlushBytes() const {
   const double writeUsPerByte =
       tally_.streamWriteBytes ? double(tally_.streamWriteMicroseconds) / tally_.streamWriteBytes
@@ -160,12 +167,11 @@ std::uint64_t Probe::FlushBytes() const {
   const double readUsPerByte = tally_.streamReadBytes
                                    ? double(tally_.streamReadMicroseconds) / tally_.streamReadBytes
                                    : 0.05;
-  const double written = double(tally_.bytesWritten);
-  const double rest = written * (writeUsPerByte + 2 * readUsPerByte) +
-                      double(plan_.dense) * (2 * writeUsPerByte + 3 * readUsPerByte);
+  const double rest = double(tally_.bytesWritten) * readUsPerByte +
+                      double(plan_.dense) * (writeUsPerByte + 2 * readUsPerByte);
   const double left = double(settings_.budgetMicroseconds) - double(tally_.microseconds) - rest;
   if (left <= 0) return 0;
-  const double perByte = 3 * writeUsPerByte + 4 * readUsPerByte;
+  const double perByte = 2 * writeUsPerByte + 2 * readUsPerByte;
   const auto bytes = static_cast<std::uint64_t>(left / perByte);
   const std::uint64_t room = size_ > 2 * plan_.dense ? size_ - 2 * plan_.dense : 0;
   return RoundDown(std::min({bytes, settings_.maxFlushBytes, room}), kChunkBytes);
@@ -199,6 +205,7 @@ ProbeReport Probe::Run() {
     Say("Writing " + std::to_string(flush.size()) + " MiB to empty any write cache");
     if (!SaveAndWrite(flush)) return report_;
   }
+  if (Stopped()) return report_;
   Say("Reading the test blocks back");
   Check(plan_.denseRun);
   Check(plan_.scattered);
@@ -208,7 +215,7 @@ ProbeReport Probe::Run() {
   if (report_.result.verdict == Verdict::kLimbo) {
     if (const auto between = BetweenLastGoodAndFirstLost()) {
       Say("Finding where the writes start to be lost");
-      if (!SaveAndWrite(*between) || !WriteMarkers(flush)) return report_;
+      if (!SaveAndWrite(*between) || !WriteMarkers(flush) || Stopped()) return report_;
       Check(*between);
       report_.result = Classify(checked_, size_, plan_.block);
     }

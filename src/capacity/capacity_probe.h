@@ -14,7 +14,7 @@
 //   4. when writes are lost from some place on (limbo), every block
 //      between the last good and the first lost one, and the flush run
 //      again, to find the exact place.
-// D is about the square root of the claimed size times 64 KiB, so the dense
+// D is about the square root of the claimed size times 16 KiB, so the dense
 // run and the scattered blocks cost about the same. Every block is saved
 // in the journal before it is written and restored at the end.
 
@@ -30,12 +30,15 @@ namespace zentrova::capacity {
 
 struct ProbeSettings {
   std::uint64_t key = 0;  // drawn for the run, never 0
-  // The time the probe plans to reach its verdict in (and it restores
-  // after), from the speeds it measures on the way.
-  std::uint64_t budgetMicroseconds = 45'000'000;
+  // The time the probe plans to reach its verdict in, from the speeds it
+  // measures on the way (the restore comes after).
+  std::uint64_t budgetMicroseconds = 50'000'000;
   std::uint64_t maxFlushBytes = std::uint64_t{1} << 30;
   // A line for each step, for a progress display; may be empty.
   std::function<void(const std::string&)> progress;
+  // Asked between requests: true stops the probe without a verdict (the
+  // restore still runs). May be empty.
+  std::function<bool()> stopRequested;
 };
 
 struct ProbeReport {

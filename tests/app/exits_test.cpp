@@ -91,7 +91,7 @@ TEST(ExitsTest, EveryErrorNamesTheProgramAndTheReasonAndWithJsonIsAnObjectToo) {
     const Result asJson = RunCli(args, scratch.path());
     EXPECT_EQ(asJson.code, c.code) << what;
     const json out = json::parse(asJson.out);
-    EXPECT_EQ(out["jsonFormatVersion"], json({1, 0})) << what;
+    EXPECT_EQ(out["jsonFormatVersion"], json({1, 1})) << what;
     ASSERT_FALSE(out["messages"].empty()) << what;
     const json& error = out["messages"].back();
     EXPECT_EQ(error["level"], c.level) << what;

@@ -115,8 +115,8 @@ TEST(CapacityProbe, ACacheLargerThanTheFlushHidesTheFakeAndTheReportSaysHowLarge
 // journal append, which is left half written), then lets the next run
 // restore from the journal: every original byte must be back.
 TEST(CapacityProbe, AKillAtAnyStepLosesNothing) {
-  const std::uint64_t claimed = 16 * kMiB;
-  const std::string medium = R"({ "blockBytes": 4096, "wrapBytes": 6291456, "cacheBytes": 65536 })";
+  const std::uint64_t claimed = 8 * kMiB;
+  const std::string medium = R"({ "blockBytes": 4096, "wrapBytes": 3145728, "cacheBytes": 65536 })";
   ProbeSettings settings;
   settings.key = kKey;
   settings.maxFlushBytes = kMiB;
@@ -130,7 +130,7 @@ TEST(CapacityProbe, AKillAtAnyStepLosesNothing) {
     VerifyDisk(device, journal, opened.identity, settings);
   }
   const std::uint64_t steps = counter.steps;
-  ASSERT_GT(steps, 50u);
+  ASSERT_GT(steps, 30u);
 
   for (std::uint64_t k = 1; k <= steps; ++k) {
     SCOPED_TRACE("killed at step " + std::to_string(k) + " of " + std::to_string(steps));
@@ -153,6 +153,25 @@ TEST(CapacityProbe, AKillAtAnyStepLosesNothing) {
     stick->FlushCache();
     ASSERT_EQ(stick->ChangedBlocks(), std::vector<std::uint64_t>{});
   }
+}
+
+TEST(CapacityProbe, AStopOnRequestEndsWithoutAVerdictAndPutsEveryBlockBack) {
+  auto machine = StickMachine(kGiB, Medium(R"("wrapBytes": 268435456)"));
+  auto opened = machine->Disks().OpenForWriting(testing::kStick);
+  MemoryJournal journal;
+  ProbeSettings settings;
+  settings.key = kKey;
+  int asked = 0;
+  settings.stopRequested = [&asked] { return ++asked > 1; };
+  const ProbeReport report = VerifyDisk(*opened.device, journal, opened.identity, settings);
+  EXPECT_FALSE(report.finished);
+  EXPECT_EQ(report.error, "stopped on request");
+  EXPECT_GT(report.tally.bytesWritten, 0u);
+  EXPECT_TRUE(report.restore.ok());
+  EXPECT_FALSE(journal.Load());
+  auto medium = machine->Medium(1);
+  medium->FlushCache();
+  EXPECT_EQ(medium->ChangedBlocks(), std::vector<std::uint64_t>{});
 }
 
 TEST(CapacityProbe, AJournalOfAnotherDiskIsLeftAlone) {

@@ -31,6 +31,7 @@ BAD_MACHINES = [
     ('bad letter', {"events": [{"remove": "EF"}]}),
     ('text beyond U+00FF', {"drives": [{"root": "E:\\", "fileSystem": "\u0100"}]}),
     ('other format', {"format": "zentrova-machine/2"}),
+    ('unknown medium key', {"physicalDrives": {"1": {"lengthBytes": 4096, "medium": {"wrap": 1}}}}),
 ]
 
 
@@ -105,6 +106,15 @@ def main():
                 sample = document
             with open(capture, encoding='utf-8') as f:
                 check(machine, json.load(f), f'{name} --capture', failures)
+        # The capacity verification's own object.
+        fake = os.path.join(source, 'tests/capacity/machines/small-fake.json')
+        run = subprocess.run([zentrova, '--machine', fake, '--verify-capacity', 'E:', '--yes',
+                              '--json', '--data-dir', scratch],
+                             capture_output=True, text=True, timeout=300)
+        if run.returncode != 4:
+            failures.append(f'--verify-capacity of a fake: zentrova exited {run.returncode}')
+        else:
+            check(output, json.loads(run.stdout), '--verify-capacity --json', failures)
         # A run that ends in an error still prints its JSON object.
         bad = os.path.join(scratch, 'bad.json')
         with open(bad, 'w', encoding='utf-8') as f:

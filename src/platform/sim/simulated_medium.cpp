@@ -53,13 +53,34 @@ std::vector<std::uint8_t> SimulatedMedium::Stored(std::uint64_t block) const {
   if (model_.damagedBlocks.count(block)) return Pattern(block);
   const auto at = FlashBlock(block);
   if (!at) return std::vector<std::uint8_t>(model_.blockBytes, 0);
-  const auto it = flash_.find(*at);
-  return it == flash_.end() ? Pattern(*at) : it->second;
+  const std::uint64_t offset = *at * model_.blockBytes;
+  const auto it = flash_.find(offset / kPageBytes);
+  if (it == flash_.end()) return Pattern(*at);
+  const auto first = it->second.begin() + static_cast<std::ptrdiff_t>(offset % kPageBytes);
+  return std::vector<std::uint8_t>(first, first + model_.blockBytes);
+}
+
+// The bytes of a flash block in its page, the page made on first use.
+std::span<std::uint8_t> SimulatedMedium::FlashBytes(std::uint64_t block) {
+  const std::uint64_t offset = block * model_.blockBytes;
+  const std::uint64_t page = offset / kPageBytes;
+  auto [it, added] = flash_.try_emplace(page);
+  const std::uint64_t pageBytes = std::max<std::uint64_t>(kPageBytes, model_.blockBytes);
+  if (added) {
+    it->second.resize(pageBytes);
+    const std::uint64_t firstBlock = page * pageBytes / model_.blockBytes;
+    for (std::uint64_t b = 0; b * model_.blockBytes < pageBytes; ++b) {
+      const auto pattern = Pattern(firstBlock + b);
+      std::copy(pattern.begin(), pattern.end(), it->second.begin() + b * model_.blockBytes);
+    }
+  }
+  return std::span(it->second).subspan(offset % pageBytes, model_.blockBytes);
 }
 
 void SimulatedMedium::Commit(std::uint64_t block, std::vector<std::uint8_t> bytes) {
   if (model_.damagedBlocks.count(block)) return;
-  if (const auto at = FlashBlock(block)) flash_[*at] = std::move(bytes);
+  if (const auto at = FlashBlock(block))
+    std::copy(bytes.begin(), bytes.end(), FlashBytes(*at).begin());
 }
 
 void SimulatedMedium::WriteBlock(std::uint64_t block, std::span<const std::uint8_t> bytes) {
@@ -90,8 +111,14 @@ void SimulatedMedium::FlushCache() {
 
 std::vector<std::uint64_t> SimulatedMedium::ChangedBlocks() const {
   std::vector<std::uint64_t> out;
-  for (const auto& [block, bytes] : flash_) {
-    if (bytes != Pattern(block)) out.push_back(block);
+  for (const auto& [page, bytes] : flash_) {
+    const std::uint64_t first = page * bytes.size() / model_.blockBytes;
+    for (std::uint64_t b = 0; b * model_.blockBytes < bytes.size(); ++b) {
+      const auto pattern = Pattern(first + b);
+      if (!std::equal(pattern.begin(), pattern.end(), bytes.begin() + b * model_.blockBytes)) {
+        out.push_back(first + b);
+      }
+    }
   }
   std::sort(out.begin(), out.end());
   return out;

@@ -70,7 +70,12 @@ class SimulatedMedium {
   std::optional<std::uint64_t> FlashBlock(std::uint64_t block) const;
   std::uint64_t Cost(std::size_t bytes, std::uint64_t bytesPerSecond) const;
 
+  std::span<std::uint8_t> FlashBytes(std::uint64_t block);
+
   MediumModel model_;
+  // The flash blocks written, in pages of kPageBytes (a page starts as its
+  // blocks' patterns).
+  static constexpr std::uint64_t kPageBytes = 64 * 1024;
   std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> flash_;
   // The write cache: blocks in the order they were last written.
   std::deque<std::uint64_t> cacheOrder_;

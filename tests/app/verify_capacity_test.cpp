@@ -1,0 +1,159 @@
+// `zentrova --verify-capacity` on simulated sticks: consent, refusals, the
+// report and its exit code, and a journal left by an interrupted run put
+// back before anything else.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/journal_file.h"
+#include "app/run.h"
+#include "capacity/restore_journal.h"
+#include "platform/disk_files.h"
+#include "support/scratch_dir.h"
+
+namespace zentrova::app {
+namespace {
+
+using nlohmann::json;
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+struct Stick {
+  std::uint64_t claimed = 16ull << 20;
+  std::string medium = R"({ "blockBytes": 4096 })";
+  int busType = 7;
+  int driveType = 2;
+  std::string fileSystem;
+};
+
+class VerifyCapacity : public ::testing::Test {
+ protected:
+  std::string Machine(const Stick& s) {
+    const std::string fs =
+        s.fileSystem.empty() ? "" : R"("fileSystem": ")" + s.fileSystem + R"(", )";
+    std::ofstream(scratch_.File("m.json"))
+        << R"({ "drives": [ { "root": "E:\\", "driveType": )" << s.driveType << ", " << fs << R"(
+        "descriptor": { "busType": )"
+        << s.busType << R"(, "vendor": "Generic", "product": "Flash Disk",
+                        "serial": "0123456789AB" },
+        "deviceNumber": { "deviceType": 7, "deviceNumber": 1, "partitionNumber": 0 } } ],
+      "physicalDrives": { "1": { "lengthBytes": )"
+        << s.claimed << R"(, "medium": )" << s.medium << " } } }";
+    return scratch_.File("m.json");
+  }
+  Result Run(const Stick& s, std::vector<std::string> extra, std::istream* in = nullptr) {
+    std::vector<std::string> args{"--machine", Machine(s),   "--verify-capacity",
+                                  "E:",        "--data-dir", DataDir()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    platform::DiskFiles files(scratch_.path());
+    std::ostringstream out, err;
+    const int code = RunZentrova(args, out, err, files, false, in);
+    return {code, out.str(), err.str()};
+  }
+  std::string DataDir() const { return scratch_.File("data"); }
+  std::size_t JournalsLeft() const {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(DataDir(), ec))
+      n += e.is_regular_file();
+    return n;
+  }
+
+  testing::ScratchDir scratch_;
+};
+
+TEST_F(VerifyCapacity, AGenuineStickPassesAndNothingIsLeftBehind) {
+  const Result r = Run({}, {"--yes", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json v = json::parse(r.out)["capacityVerification"];
+  EXPECT_EQ(v["verdict"], "genuine");
+  EXPECT_EQ(v["usableBytes"], 16ull << 20);
+  EXPECT_EQ(v["device"], "\\\\.\\PHYSICALDRIVE1");
+  EXPECT_EQ(v["model"], "Generic Flash Disk");
+  EXPECT_EQ(v["restored"], true);
+  EXPECT_GT(v["bytesWritten"].get<std::uint64_t>(), 0u);
+  // The medium writes 10 MB/s, less a little for each request.
+  EXPECT_NEAR(v["writeBytesPerSecond"].get<double>(), 10e6, 0.1e6);
+  EXPECT_EQ(JournalsLeft(), 0u);
+}
+
+TEST_F(VerifyCapacity, AFakeIsReportedWithItsUsableSizeAndExitsFour) {
+  Stick fake;
+  fake.medium = R"({ "blockBytes": 4096, "wrapBytes": 6291456 })";
+  const Result r = Run(fake, {"--yes"});
+  EXPECT_EQ(r.code, 4) << r.err;
+  EXPECT_NE(r.out.find("  Verdict      : wrap-around: writes past 6291456 bytes land on earlier "
+                       "blocks\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("  Usable size  : 6291456 bytes (0.0 GB, 0.0 GiB)\n"), std::string::npos);
+}
+
+TEST_F(VerifyCapacity, NothingIsWrittenWithoutConsentOrToADiskThatMustNotBeWritten) {
+  struct Case {
+    const char* name;
+    Stick stick;
+    std::string answer;  // typed; empty: no terminal
+    bool yes;
+    std::string error;
+  };
+  Stick mounted;
+  mounted.fileSystem = "FAT32";
+  Stick internal;
+  internal.busType = 11;
+  internal.driveType = 3;
+  const Case cases[] = {
+      {"no terminal, no --yes",
+       {},
+       "",
+       false,
+       "nothing was written: writing to a disk needs consent"},
+      {"answered no", {}, "no\n", false, "nothing was written"},
+      {"mounted", mounted, "", true, "E: is mounted (FAT32): dismount it first"},
+      {"internal", internal, "", true, "is not a USB disk or a card"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream typed(c.answer);
+    const Result r = Run(
+        c.stick,
+        c.yes ? std::vector<std::string>{"--yes", "--json"} : std::vector<std::string>{"--json"},
+        c.answer.empty() ? nullptr : &typed);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_EQ(json::parse(r.out)["exitStatus"], 2);
+    EXPECT_EQ(JournalsLeft(), 0u);
+  }
+  std::istringstream yes("yes\n");
+  EXPECT_EQ(Run({}, {}, &yes).code, 0);
+}
+
+// A journal left by an interrupted run: its blocks go back (and are
+// proven) before the new run starts.
+TEST_F(VerifyCapacity, AnInterruptedRunIsPutRightFirst) {
+  const platform::DiskIdentity disk{"\\\\.\\PHYSICALDRIVE1", "Generic Flash Disk", "0123456789AB",
+                                    16ull << 20};
+  std::filesystem::create_directories(DataDir());
+  JournalFile journal(JournalPathFor(DataDir(), disk));
+  ASSERT_TRUE(journal.Append(capacity::EncodeHeader({disk, 4096, 77})));
+  ASSERT_TRUE(
+      journal.Append(capacity::EncodeOriginal(8192, std::vector<std::uint8_t>(4096, 0xAB))));
+  const Result r = Run({}, {"--yes", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json v = json::parse(r.out)["capacityVerification"];
+  EXPECT_EQ(v["interruptedRun"]["outcome"], "restored");
+  EXPECT_EQ(v["interruptedRun"]["blocks"], 1);
+  EXPECT_NE(r.err.find("was interrupted: 1 saved pieces"), std::string::npos) << r.err;
+  EXPECT_EQ(JournalsLeft(), 0u);
+}
+
+}  // namespace
+}  // namespace zentrova::app
