@@ -11,7 +11,9 @@ them, and whether the gadget found every block back as it was after each.
 Fails when Zentrova's verdict or usable size is wrong, when it did not put
 every block back (its own `restored` or the gadget's count), or when
 f3probe and Zentrova disagree on the usable size of a fake whose kind
-f3probe's model covers (a wrap at a power of two, limbo).
+f3probe's model covers (a wrap at a power of two, limbo, a genuine disk).
+An f3probe run stopped at its bound is shown as such and compared with
+nothing.
 """
 
 import json
@@ -20,6 +22,8 @@ import sys
 
 MARK_BEGIN = "ZENTROVA-FAKE-BEGIN"
 MARK_END = "ZENTROVA-FAKE-END"
+# The exit statuses of a run that `timeout` stopped.
+STOPPED = (124, 143)
 
 F3_VERDICTS = [
     (re.compile(r"is the real thing"), "genuine"),
@@ -150,13 +154,14 @@ def f3probe_cell(f, run):
     """f3probe's verdict and usable size, or that it was stopped."""
     if f.get("verdict"):
         return "%s %s" % (f["verdict"], gib(f.get("usableBytes")))
-    if run and run.status in (124, 143):
+    if run and run.status in STOPPED:
         return "stopped at its bound"
     return "no answer (exit %s)" % (run.status if run else "-")
 
 
-def check(name, fake, expected, problems):
-    """The row of one fake; problems found go to `problems`."""
+def check(name, fake, expected, problems, notes):
+    """The row of one fake; problems found go to `problems`, remarks to
+    `notes`."""
     z_run = fake["runs"].get("zentrova")
     f_run = fake["runs"].get("f3probe")
     z = zentrova_answer(z_run)
@@ -179,7 +184,9 @@ def check(name, fake, expected, problems):
         fail("after zentrova %d flash blocks do not hold what they held (the first is block %s)"
              % (z_run.restored[1], z_run.restored[2]))
     if expected.get("f3probeFits"):
-        if not f or f["usableBytes"] is None:
+        if f_run and f_run.status in STOPPED and (not f or f["usableBytes"] is None):
+            notes.append("%s: f3probe did not finish within its bound, nothing to compare" % name)
+        elif not f or f["usableBytes"] is None:
             fail("f3probe gave no usable size where its model fits")
         elif z and f["usableBytes"] != z.get("usableBytes"):
             fail("f3probe finds %d usable bytes, zentrova %s" % (f["usableBytes"], z.get("usableBytes")))
@@ -207,7 +214,7 @@ def main():
         fakes, order, memory = parse(f)
     with open(sys.argv[2]) as f:
         expected = json.load(f)
-    problems = []
+    problems, notes = [], []
     header = ["fake", "truth", "f3probe verdict / usable", "f3probe wrote", "f3probe time",
               "zentrova verdict / usable", "zentrova wrote (own / gadget)", "zentrova time"]
     rows = []
@@ -215,7 +222,7 @@ def main():
         if name not in fakes:
             problems.append("%s: not served in the guest" % name)
             continue
-        rows.append(check(name, fakes[name], expected[name], problems))
+        rows.append(check(name, fakes[name], expected[name], problems, notes))
     widths = [max(len(str(r[i])) for r in [header] + rows) for i in range(len(header))]
     print("counterfeit disks (bytes written as the gadget counted them; times measured in the"
           " guest, each tool's own in brackets):")
@@ -223,6 +230,8 @@ def main():
         print(("  " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths))).rstrip())
     if memory:
         print("the guest's peak: " + memory)
+    for n in notes:
+        print("note: " + n)
     for p in problems:
         print("FAIL " + p)
     return 1 if problems else 0
