@@ -31,8 +31,9 @@ packages_of() {
     package-checks)
       printf '%s\n' lintian desktop-file-utils appstream man-db bsdextrautils libxml2-utils \
         systemd curl ;;
-    # scripts/test-vm: the emulator, the guest's tools and the peers.
-    vm) printf '%s\n' qemu-system-x86 busybox-static cpio smartmontools nvme-cli hdparm ;;
+    # scripts/test-vm: the emulator, the guest's tools and the peers (f3probe
+    # for the counterfeit disks).
+    vm) printf '%s\n' qemu-system-x86 busybox-static cpio smartmontools nvme-cli hdparm f3 ;;
     # The Windows build: MinGW-w64 (POSIX threads) and its libgcrypt, Wine,
     # the dialog's check (Xvfb, xdotool, ImageMagick), the installer (NSIS)
     # and the two databases it ships.

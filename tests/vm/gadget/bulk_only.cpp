@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,7 @@ const char* OutcomeText(const ScsiAnswer& answer) {
 // rule or default says so (the host gives up and resets the device).
 void Serve(const FunctionFs& ep, DriveResponder& responder, FaultCounter& faults,
            std::span<const std::uint8_t> cbw) {
+  const auto started = std::chrono::steady_clock::now();
   const std::uint32_t length = std::min(platform::ReadLe32(cbw, bot::kCbwLength), kMaxTransfer);
   const bool in = cbw[bot::kCbwFlags] & bot::kFlagIn;
   const auto cdb = CdbOf(cbw);
@@ -89,8 +91,10 @@ void Serve(const FunctionFs& ep, DriveResponder& responder, FaultCounter& faults
   if (phase == DataPhase::kOut) payload = ReceiveData(ep.BulkOut(), length);
   if (faults.Latency().count() > 0) std::this_thread::sleep_for(faults.Latency());
   ScsiAnswer answer = responder.Answer(cdb, phase, length, payload);
-  LogCommand(faults.Count(), cdb, length, OutcomeText(answer));
+  if (!answer.quiet || !answer.good) LogCommand(faults.Count(), cdb, length, OutcomeText(answer));
   if (answer.hang) return;
+  // A medium's request takes its time, in real time too.
+  std::this_thread::sleep_until(started + answer.mediumTime);
   std::uint32_t residue = length;
   if (phase == DataPhase::kIn) {
     if (answer.data.size() > length) answer.data.resize(length);

@@ -30,7 +30,8 @@ inline constexpr std::uint8_t kStatusFailed = 1;
 
 // Serves command blocks until the endpoints close or the device leaves
 // the bus (its `vanishAfter`); returns the reason. Each block is logged on
-// standard error with the time since boot and what became of it.
+// standard error with the time since boot and what became of it, but for
+// the reads and writes of a medium that succeed.
 std::string ServeBulkOnly(const FunctionFs& endpoints, DriveResponder& responder);
 
 }  // namespace zentrova::vm

@@ -75,7 +75,8 @@ DriveResponder::DriveResponder(const std::string& machineFile)
       drive_(FindServedDrive(parsed_.sections)),
       faults_(TakeDeviceFaults(parsed_, drive_.device)),
       machine_(sim::SimMachine::FromModel(parsed_, machineFile, Emulators())),
-      standard_(TextsOf(parsed_.sections, drive_.letter)) {
+      standard_(TextsOf(parsed_.sections, drive_.letter)),
+      medium_(drive_.medium ? std::make_unique<ServedMedium>(*drive_.medium) : nullptr) {
   volume_ =
       machine_->Open(std::string("\\\\.\\") + drive_.letter + ":", platform::Access::kReadWrite);
   if (volume_ == platform::kInvalidHandle) throw std::runtime_error("the USB drive does not open");
@@ -142,7 +143,8 @@ ScsiAnswer DriveResponder::FromMachine(std::span<const std::uint8_t> cdb, DataPh
 
 bool DriveResponder::AnswersFromImage(std::span<const std::uint8_t> cdb, DataPhase phase,
                                       std::uint32_t transfer) const {
-  return !RuleMatches(cdb, phase, transfer) && StandardCommands::Knows(cdb);
+  if (RuleMatches(cdb, phase, transfer)) return false;
+  return StandardCommands::Knows(cdb) || (medium_ && MediumCommands::Knows(cdb));
 }
 
 ScsiAnswer DriveResponder::Answer(std::span<const std::uint8_t> cdb, DataPhase phase,
@@ -151,8 +153,13 @@ ScsiAnswer DriveResponder::Answer(std::span<const std::uint8_t> cdb, DataPhase p
     standard_.Refused(kSenseIllegalRequest, kAscInvalidOpcode);
     return {{}, false};
   }
-  if (AnswersFromImage(cdb, phase, transfer)) return *standard_.Answer(cdb, transfer);
-  return FromMachine(cdb, phase, transfer, payload);
+  if (!AnswersFromImage(cdb, phase, transfer)) return FromMachine(cdb, phase, transfer, payload);
+  if (medium_ && MediumCommands::Knows(cdb)) {
+    ScsiAnswer a = MediumCommands(*medium_).Answer(cdb, transfer, payload);
+    if (!a.good) standard_.Refused(kSenseIllegalRequest, a.asc);
+    return a;
+  }
+  return *standard_.Answer(cdb, transfer);
 }
 
 }  // namespace zentrova::vm

@@ -5,13 +5,24 @@
 //                                          into the configfs gadget folder
 //   zentrova-gadget serve MACHINE FFS      answers the host through the
 //                                          FunctionFS instance mounted at FFS
+//
+// A served disk with a medium answers SIGUSR1 with one line on standard
+// error, once its write cache is written out: whether every flash block
+// holds what it held at the start,
+//   zentrova-gadget: restored written N changed N first BLOCK|-
+// (N blocks written so far; "changed 0": all back, else `first` is the
+// lowest flash block that is not).
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 
 #include "bulk_only.h"
 #include "drive_responder.h"
@@ -54,8 +65,41 @@ void Setup(const std::string& machine, const std::string& gadget) {
   WriteAttribute(gadget + "/configs/c.1/MaxPower", std::to_string(id.maxPowerMa));
 }
 
+void PrintRestoration(ServedMedium& medium) {
+  const Restoration r = medium.Compare();
+  const std::string first = r.firstChanged ? std::to_string(*r.firstChanged) : "-";
+  std::fprintf(stderr,
+               "zentrova-gadget: restored written %" PRIu64 " changed %" PRIu64 " first %s\n",
+               r.written, r.changed, first.c_str());
+  std::fflush(stderr);
+}
+
+// Answers SIGUSR1 with the medium's restoration, on a thread of its own
+// (the signal is blocked on every other thread: the caller blocks it before
+// it starts any).
+void ReportOnSignal(ServedMedium& medium) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGUSR1);
+  std::thread([&medium, set] {
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&set, &signal) == 0) PrintRestoration(medium);
+    }
+  }).detach();
+}
+
+void BlockReportSignal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 int Serve(const std::string& machine, const std::string& ffs) {
+  BlockReportSignal();
   DriveResponder responder(machine);
+  if (ServedMedium* medium = responder.Medium()) ReportOnSignal(*medium);
   FunctionFs endpoints(ffs);
   std::cerr << "zentrova-gadget: serving drive " << responder.Drive().letter << '\n';
   const std::string reason = ServeBulkOnly(endpoints, responder);

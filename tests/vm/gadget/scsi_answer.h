@@ -1,7 +1,9 @@
 #pragma once
 // What the gadget sends back for one command block: the data-in bytes and
-// whether the command succeeded (the CSW status), or nothing at all.
+// whether the command succeeded (the CSW status), or nothing at all; and
+// for a disk with a medium, the time the medium's speeds give it.
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +15,9 @@ struct ScsiAnswer {
   std::vector<std::uint8_t> data;  // data-in only
   bool good = true;                // false: CSW "command failed", sense set
   bool hang = false;               // true: no data and no status, ever
+  std::uint8_t asc = 0;            // of a refused medium command
+  std::chrono::microseconds mediumTime{0};
+  bool quiet = false;  // a medium's read or write: too many to log each
 };
 
 // Fixed-format sense of a refused command: illegal request, invalid opcode.

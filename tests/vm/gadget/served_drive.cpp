@@ -18,6 +18,7 @@ namespace sim = platform::sim;
 constexpr std::string_view kUsbPrefix = "USB\\VID_";
 constexpr std::string_view kPidMark = "&PID_";
 constexpr std::size_t kHexDigits = 4;
+constexpr std::uint32_t kDeviceTypeDisk = 7;  // FILE_DEVICE_DISK
 
 namespace ud = platform::usb_descriptor;
 namespace cd = platform::usb_descriptor::configuration;
@@ -118,6 +119,12 @@ std::optional<ParentId> ParentOf(const sim::Sections& machine, const sim::Drive&
   return any;
 }
 
+std::optional<sim::MediumModel> MediumOf(const sim::Sections& machine, const sim::Drive& drive) {
+  if (!drive.deviceNumber || drive.deviceNumber->deviceType != kDeviceTypeDisk) return std::nullopt;
+  const auto disk = machine.physicalDrives.find(drive.deviceNumber->deviceNumber);
+  return disk == machine.physicalDrives.end() ? std::nullopt : disk->second.medium;
+}
+
 }  // namespace
 
 ServedDrive FindServedDrive(const sim::Sections& machine) {
@@ -125,7 +132,8 @@ ServedDrive FindServedDrive(const sim::Sections& machine) {
     if (!OnUsb(drive)) continue;
     const auto parent = ParentOf(machine, drive);
     if (!parent) throw std::runtime_error("the USB drive has no USB device instance");
-    return {drive.letter, *drive.device, IdentityOf(machine.usb, *parent)};
+    return {drive.letter, *drive.device, IdentityOf(machine.usb, *parent),
+            MediumOf(machine, drive)};
   }
   throw std::runtime_error("the machine has no USB drive with a device");
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The USB drive of a machine file that the gadget serves: its letter, its
-// device's SCSI rules and the USB identity it shows the host.
+// device's SCSI rules, the USB identity it shows the host and the medium of
+// its physical drive, when it has one.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/sim/machine_model.h"
@@ -24,6 +26,9 @@ struct ServedDrive {
   char letter = 0;
   std::string device;  // key of the device in the machine's `devices`
   UsbIdentity identity;
+  // The `medium` of the physical drive whose number is the drive's device
+  // number: its blocks are served from that medium.
+  std::optional<platform::sim::MediumModel> medium;
 };
 
 // The first drive on the USB bus that has a device. Its identity comes
