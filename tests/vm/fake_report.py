@@ -3,7 +3,7 @@
 
 Usage: fake_report.py GUEST_LOG EXPECTED_JSON
 
-For each fake of tests/vm/fakes: the truth (tests/vm/fakes/expected.json),
+For each fake of tests/vm/fakes: the truth (tests/vm/fake-answers.txt),
 f3probe's verdict, usable size and time, and Zentrova's verdict, usable
 size, bytes written and time (`--verify-capacity --json`, its
 capacityVerification object), each tool's writes as the gadget counted
