@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "guest_test.h"
 #include "vm_result.h"
 
@@ -21,11 +23,10 @@ using BuiltInDisks = GuestTest;
 
 struct SataDisk {
   const char* what;  // the prefix of the script's variables
-  bool solidState;
 };
 
 TEST_F(BuiltInDisks, SataDisksAreIdentifiedThroughAtaPassThrough) {
-  for (const SataDisk disk : {SataDisk{"SSD", true}, SataDisk{"HDD", false}}) {
+  for (const SataDisk disk : {SataDisk{"SSD"}, SataDisk{"HDD"}}) {
     SCOPED_TRACE(disk.what);
     const auto env = [&disk](const char* value) {
       return Env(("ZENTROVA_VM_" + std::string(disk.what) + "_" + value).c_str());
@@ -45,15 +46,15 @@ TEST_F(BuiltInDisks, SataDisksAreIdentifiedThroughAtaPassThrough) {
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands[0]["taskFile"], "00 00 00 00 00 A0 EC");  // IDENTIFY DEVICE
     EXPECT_EQ(commands[0]["result"], "ok");
-    // A solid-state disk's health is read (S.M.A.R.T. READ DATA next); a
-    // hard disk gets IDENTIFY alone.
-    if (disk.solidState) {
-      ASSERT_GE(commands.size(), 2u);
-      EXPECT_EQ(commands[1]["taskFile"], "D0 01 01 4F C2 B0 B0");
-      EXPECT_EQ(commands[1]["result"], "ok");
-    } else {
-      EXPECT_EQ(commands.size(), 1u) << commands.dump(1);
-    }
+    // Every SATA disk's health is read, a hard disk's too: S.M.A.R.T.
+    // READ DATA next, and READ THRESHOLDS (an SSD's after its own commands).
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(commands[1]["taskFile"], "D0 01 01 4F C2 B0 B0");
+    EXPECT_EQ(commands[1]["result"], "ok");
+    const bool thresholds = std::any_of(commands.begin(), commands.end(), [](const json& c) {
+      return c["taskFile"] == "D1 01 01 4F C2 B0 B0" && c["result"] == "ok";
+    });
+    EXPECT_TRUE(thresholds) << commands.dump(1);
   }
 }
 
