@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/ascii_case.h"
+#include "platform/physical_drive.h"
 #include "platform/sim/sim_machine_impl.h"
 #include "platform/storage_descriptor.h"
 
@@ -12,31 +12,7 @@ namespace zentrova::platform::sim {
 
 namespace {
 
-constexpr std::string_view kPhysicalPrefix = "\\\\.\\PHYSICALDRIVE";
-// Card readers: STORAGE_BUS_TYPE's SD and MMC.
-constexpr std::uint32_t kBusSd = 12;
-constexpr std::uint32_t kBusMmc = 13;
 constexpr std::uint32_t kDeviceTypeDisk = 7;
-
-std::optional<std::uint32_t> PhysicalNumber(const std::string& path) {
-  if (path.size() <= kPhysicalPrefix.size() ||
-      !EqualsIgnoringAsciiCase(path.substr(0, kPhysicalPrefix.size()), kPhysicalPrefix)) {
-    return std::nullopt;
-  }
-  std::uint64_t n = 0;
-  for (char c : path.substr(kPhysicalPrefix.size())) {
-    if (c < '0' || c > '9' || n > 0xFFFFFFFFu / 10) return std::nullopt;
-    n = n * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return n <= 0xFFFFFFFFu ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(n))
-                          : std::nullopt;
-}
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-  return s;
-}
 
 // The drives of the machine on physical drive n.
 std::vector<const Drive*> DrivesOnDisk(const Sections& machine, std::uint32_t n) {
@@ -52,8 +28,7 @@ std::vector<const Drive*> DrivesOnDisk(const Sections& machine, std::uint32_t n)
 
 bool OnUsbOrCardReader(const Drive& d) {
   if (d.driveType == kDriveRemovable) return true;
-  const std::uint32_t bus = d.descriptor ? d.descriptor->busType : 0;
-  return bus == storage_descriptor::kBusUsb || bus == kBusSd || bus == kBusMmc;
+  return d.descriptor && IsUsbOrCardBus(d.descriptor->busType);
 }
 
 class SimBlockDevice final : public BlockDevice {
@@ -84,18 +59,17 @@ class SimDisks final : public BlockDevices {
 
   std::optional<DiskIdentity> Describe(const std::string& path) override {
     std::lock_guard lock(impl_.mutex);
-    const auto n = PhysicalNumber(path);
+    const auto n = PhysicalDriveNumber(path);
     if (!n) return std::nullopt;
     const auto it = impl_.machine.physicalDrives.find(*n);
     if (it == impl_.machine.physicalDrives.end() || !it->second.medium) return std::nullopt;
     DiskIdentity id;
-    id.path = std::string(kPhysicalPrefix) + std::to_string(*n);
+    id.path = PhysicalDrivePath(*n);
     id.sizeBytes = it->second.medium->sizeBytes;
     for (const Drive* d : DrivesOnDisk(impl_.machine, *n)) {
       if (!d->descriptor) continue;
-      id.model = Trimmed(Trimmed(d->descriptor->vendor.value_or("")) + " " +
-                         Trimmed(d->descriptor->product.value_or("")));
-      id.serial = Trimmed(d->descriptor->serial.value_or(""));
+      id.model = DescriptorModel(*d->descriptor);
+      id.serial = DescriptorSerial(*d->descriptor);
       break;
     }
     return id;
@@ -111,7 +85,7 @@ class SimDisks final : public BlockDevices {
     }
     out.identity = *id;
     std::lock_guard lock(impl_.mutex);
-    const std::uint32_t n = *PhysicalNumber(path);
+    const std::uint32_t n = *PhysicalDriveNumber(path);
     const auto drives = DrivesOnDisk(impl_.machine, n);
     for (const Drive* d : drives) {
       if (!d->fileSystem) continue;

@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/ascii_case.h"
 #include "platform/device_type.h"
+#include "platform/physical_drive.h"
 #include "platform/storage_descriptor.h"
 #include "platform/windows/win32_constants.h"
 
@@ -15,36 +15,8 @@ namespace zentrova::platform::windows {
 
 namespace {
 
-constexpr std::string_view kPhysicalPrefix = "\\\\.\\PHYSICALDRIVE";
-// Card readers: STORAGE_BUS_TYPE's SD and MMC.
-constexpr std::uint32_t kBusSd = 12;
-constexpr std::uint32_t kBusMmc = 13;
 // The most one ReadFile or WriteFile moves.
 constexpr std::size_t kMaxTransfer = 1 << 20;
-
-std::optional<std::uint32_t> PhysicalNumber(const std::string& path) {
-  if (path.size() <= kPhysicalPrefix.size() ||
-      !EqualsIgnoringAsciiCase(path.substr(0, kPhysicalPrefix.size()), kPhysicalPrefix)) {
-    return std::nullopt;
-  }
-  std::uint64_t n = 0;
-  for (char c : path.substr(kPhysicalPrefix.size())) {
-    if (c < '0' || c > '9' || n > 0xFFFFFFFFu / 10) return std::nullopt;
-    n = n * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return n <= 0xFFFFFFFFu ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(n))
-                          : std::nullopt;
-}
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(s.begin());
-  return s;
-}
-
-bool OnUsbOrCard(std::uint32_t bus) {
-  return bus == storage_descriptor::kBusUsb || bus == kBusSd || bus == kBusMmc;
-}
 
 std::string ErrorText(std::uint32_t error) { return "Windows error " + std::to_string(error); }
 
@@ -91,10 +63,10 @@ std::vector<Volume> VolumesOn(Platform& platform, std::uint32_t disk) {
 }
 
 std::optional<DiskFacts> FactsOf(Platform& platform, const std::string& path) {
-  const auto n = PhysicalNumber(path);
+  const auto n = PhysicalDriveNumber(path);
   if (!n) return std::nullopt;
   DiskFacts facts;
-  facts.identity.path = std::string(kPhysicalPrefix) + std::to_string(*n);
+  facts.identity.path = PhysicalDrivePath(*n);
   const Handle h = platform.Open(facts.identity.path, Access::kQuery);
   if (h == kInvalidHandle) return std::nullopt;
   const auto size = platform.DiskLengthBytes(h);
@@ -110,17 +82,17 @@ std::optional<DiskFacts> FactsOf(Platform& platform, const std::string& path) {
     if (!named) named = v.descriptor;
   }
   if (named) {
-    facts.identity.model =
-        Trimmed(Trimmed(named->vendor.value_or("")) + " " + Trimmed(named->product.value_or("")));
-    facts.identity.serial = Trimmed(named->serial.value_or(""));
+    facts.identity.model = DescriptorModel(*named);
+    facts.identity.serial = DescriptorSerial(*named);
   }
   return facts;
 }
 
 bool OnUsbOrCardReader(const DiskFacts& facts) {
-  if (facts.descriptor && OnUsbOrCard(facts.descriptor->busType)) return true;
+  if (facts.descriptor && IsUsbOrCardBus(facts.descriptor->busType)) return true;
   return std::any_of(facts.volumes.begin(), facts.volumes.end(), [](const Volume& v) {
-    return v.driveType == kDriveRemovable || (v.descriptor && OnUsbOrCard(v.descriptor->busType));
+    return v.driveType == kDriveRemovable ||
+           (v.descriptor && IsUsbOrCardBus(v.descriptor->busType));
   });
 }
 
