@@ -4,10 +4,12 @@
 #include <csignal>
 #include <random>
 
+#include "app/capacity_observation.h"
 #include "app/capacity_report.h"
 #include "app/journal_file.h"
 #include "app/json_envelope.h"
 #include "platform/drive_choice.h"
+#include "platform/physical_drive.h"
 #include "platform/utf8_path.h"
 #include "platform/windows/windows_disks.h"
 
@@ -20,8 +22,6 @@
 namespace zentrova::app {
 
 namespace {
-
-constexpr std::string_view kPhysicalPrefix = "\\\\.\\PHYSICALDRIVE";
 
 int Fail(const Options& options, Messages& messages, std::string text, int code,
          std::ostream& out) {
@@ -43,7 +43,7 @@ std::optional<std::string> DiskOfMachine(const std::string& device, platform::Pl
   const auto number = machine.GetDeviceNumber(h);
   machine.Close(h);
   if (!number) return std::nullopt;
-  return std::string(kPhysicalPrefix) + std::to_string(number->deviceNumber);
+  return platform::PhysicalDrivePath(number->deviceNumber);
 }
 
 // Ctrl+C during a run stops the probe and lets the restore finish, rather
@@ -185,13 +185,17 @@ int VerifyCapacity(const Options& options, Startup& startup, std::istream* in, s
   } else if (run.report.result.verdict != capacity::Verdict::kGenuine) {
     code = kExitNotGenuine;
   }
+  const ObservationOutcome told = ReportVerdictToService(options, startup, device, run);
   if (options.json) {
     nlohmann::json result;
     result["capacityVerification"] = CapacityJson(run);
+    if (told != ObservationOutcome::kNotSent) {
+      result["capacityVerification"]["sentToService"] = told == ObservationOutcome::kSent;
+    }
     AddFormatAndMessages(result, messages);
     out << result.dump(2) << '\n';
   } else {
-    out << CapacityText(run);
+    out << CapacityText(run) << ObservationLine(told);
   }
   return code;
 }

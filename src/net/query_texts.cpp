@@ -75,4 +75,15 @@ std::string SsdReportAddress(std::string_view ssdQueryAddress, const core::Row& 
          "&SCEM=" + row[core::ControllerModel];
 }
 
+std::string CapacityReportAddress(const core::Row& row, std::string_view siteAddress,
+                                  const CapacityFacts& facts) {
+  return std::string(siteAddress) + "?CVR=1&VID=" + row[core::VidText] +
+         "&PID=" + row[core::PidText] + "&DriverVersion=" + row[core::RevisionString] +
+         "&SN=" + row[core::SerialNumber] + "&Vendor=" + core::Trim(row[core::VendorString]) +
+         "&ProductModel=" + ProductModel(row) + "&CEC=" + row[core::ControllerVendor] +
+         "&CEM=" + row[core::ControllerModel] + "&Verdict=" + facts.verdict +
+         "&Usable=" + std::to_string(facts.usableBytes) +
+         "&Claimed=" + std::to_string(facts.claimedBytes) + "&Ver=" + std::string(kProgramVersion);
+}
+
 }  // namespace zentrova::net

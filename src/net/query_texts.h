@@ -3,6 +3,7 @@
 // drive's row. Values go in exactly as the table holds them: nothing is
 // escaped (the address is made safe for the wire only when it is sent).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,19 @@ std::string SsdQueryAddress(std::string_view siteAddress, std::string_view ssdQu
 
 // SSD query address + "&SCEC=..&SCEM=..".
 std::string SsdReportAddress(std::string_view ssdQueryAddress, const core::Row& row);
+
+// What a capacity verification found of a disk.
+struct CapacityFacts {
+  std::string verdict;  // genuine, wrap-around, limbo, chain or damaged
+  std::uint64_t usableBytes = 0;
+  std::uint64_t claimedBytes = 0;
+};
+
+// site address + "?CVR=1&VID=..&PID=..&DriverVersion=..&SN=..&Vendor=..
+// &ProductModel=..&CEC=..&CEM=..&Verdict=..&Usable=..&Claimed=..&Ver=..".
+// The leading CVR key keeps a service that does not know the report from
+// taking it for an identity query: it refuses it instead.
+std::string CapacityReportAddress(const core::Row& row, std::string_view siteAddress,
+                                  const CapacityFacts& facts);
 
 }  // namespace zentrova::net

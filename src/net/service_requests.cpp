@@ -46,6 +46,8 @@ DebugLine DebugLineOf(ServiceRequest request) {
       return {"GET SSD info from network:", kReturnLine, kLineEnd};
     case ServiceRequest::kSsdReport:
       return {"Report SSD info:", kReturnLine, kLineEnd};
+    case ServiceRequest::kCapacityReport:
+      return {"Report capacity verification:", kReturnLine, kLineEnd};
   }
   return {};
 }
@@ -77,6 +79,15 @@ void SendSsdReportOnce(const ServiceLink& link, const core::Row& row,
   if (row[core::ControllerVendor].empty() || link.net.ssdReportSent) return;
   SendServiceRequest(link, ServiceRequest::kSsdReport, ssdReportAddress);
   link.net.ssdReportSent = true;
+}
+
+bool SendCapacityReport(const ServiceLink& link, const core::Row& row, const CapacityFacts& facts) {
+  if (!link.net.networkEnabled) return false;
+  RewriteSiteAddress(link.net);
+  SendServiceRequest(link, ServiceRequest::kCapacityReport,
+                     CapacityReportAddress(row, link.net.siteAddress, facts));
+  // A failed request closes the network latch.
+  return link.net.networkEnabled;
 }
 
 }  // namespace zentrova::net

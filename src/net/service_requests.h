@@ -7,6 +7,7 @@
 
 #include "core/core_state.h"
 #include "net/net_state.h"
+#include "net/query_texts.h"
 #include "platform/platform.h"
 
 namespace zentrova::net {
@@ -23,6 +24,7 @@ enum class ServiceRequest {
   kVersionCheck,
   kSsdQuery,
   kSsdReport,
+  kCapacityReport,  // what a capacity verification found
 };
 
 // What a request works with: the service state, the core (log file,
@@ -48,5 +50,10 @@ void CheckVersion(const ServiceLink& link, platform::SystemInfo& clock);
 // vendor. The answer is not used; a failed report counts as sent.
 void SendSsdReportOnce(const ServiceLink& link, const core::Row& row,
                        const std::string& ssdReportAddress);
+
+// Tells the service what a capacity verification found of the row's disk,
+// so that it learns which devices are sold with a false capacity. The
+// answer is not used. Returns whether the service answered.
+bool SendCapacityReport(const ServiceLink& link, const core::Row& row, const CapacityFacts& facts);
 
 }  // namespace zentrova::net

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/json_envelope.h"
 #include "app/run.h"
 #include "platform/disk_files.h"
 #include "support/scratch_dir.h"
@@ -91,7 +92,7 @@ TEST(ExitsTest, EveryErrorNamesTheProgramAndTheReasonAndWithJsonIsAnObjectToo) {
     const Result asJson = RunCli(args, scratch.path());
     EXPECT_EQ(asJson.code, c.code) << what;
     const json out = json::parse(asJson.out);
-    EXPECT_EQ(out["jsonFormatVersion"], json({1, 1})) << what;
+    EXPECT_EQ(out["jsonFormatVersion"], json({kJsonFormatMajor, kJsonFormatMinor})) << what;
     ASSERT_FALSE(out["messages"].empty()) << what;
     const json& error = out["messages"].back();
     EXPECT_EQ(error["level"], c.level) << what;

@@ -212,6 +212,25 @@ TEST_F(ServiceRequestsTest, SsdReportNeedsAControllerVendorAndCountsAFailureAsSe
   EXPECT_TRUE(server.Targets().empty());
 }
 
+TEST_F(ServiceRequestsTest, CapacityReportCarriesTheVerdictAndNeedsTheNetwork) {
+  core::Row row = KingstonRow();
+  row[core::ControllerVendor] = "Phison";
+  row[core::ControllerModel] = "PS2251-07";
+  const CapacityFacts facts{"wrap-around", 12884901888, 64000000000};
+  EXPECT_TRUE(SendCapacityReport(link, row, facts));
+  const std::string target =
+      "/en/?CVR=1&VID=0951&PID=1643&DriverVersion=PMAP&SN=001CC0EC3490&Vendor=Kingston"
+      "&ProductModel=DataTraveler_3.0&CEC=Phison&CEM=PS2251-07&Verdict=wrap-around"
+      "&Usable=12884901888&Claimed=64000000000&Ver=1.5.6.6";
+  EXPECT_EQ(server.Targets(), std::vector<std::string>{target});
+  EXPECT_EQ(Log(), Logged("Report capacity verification:" + ReportHostAddress(target) +
+                          ",return:\r\nPhison#PS2251-07#Tools \r\n"));
+
+  state.net.networkEnabled = false;
+  EXPECT_FALSE(SendCapacityReport(link, row, facts));
+  EXPECT_EQ(server.Targets().size(), 1u);
+}
+
 TEST_F(ServiceRequestsTest, VersionCheckRewritesTheSiteAndKeepsTheNotice) {
   CheckVersion(link, clock);
   EXPECT_EQ(state.net.siteAddress, ReportHostAddress("/en/"));
