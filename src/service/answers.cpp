@@ -30,6 +30,16 @@ std::int64_t TotalDevices(const std::vector<ControllerCount>& observed) {
   return total;
 }
 
+// The warning that devices of this VID/PID hold less than they claim;
+// empty when no report found one counterfeit.
+std::string CounterfeitLine(const ServiceQuery& query, const CapacityVerdictCount& verdicts) {
+  if (verdicts.counterfeitDevices <= 0) return {};
+  return FormatLabel("Capacity check") + std::to_string(verdicts.counterfeitDevices) + " of " +
+         std::to_string(verdicts.verifiedDevices) + " verified devices with VID " +
+         AnswerSafe(query.vid) + " and PID " + AnswerSafe(query.pid) +
+         " hold less than they claim#";
+}
+
 // The flash vendor part of the first line: the local decoding, with the
 // maker's name from the conventions where the local table has none.
 std::string FirstLines(const FlashFacts& facts, const std::string& flashId) {
@@ -71,10 +81,13 @@ std::string ToolsAddress(const Knowledge& knowledge, std::string_view vendor,
 }
 
 std::string IdentityAnswer(const Knowledge& knowledge, const ServiceQuery& query,
-                           const std::vector<ControllerCount>& observed, std::string_view origin) {
+                           const std::vector<ControllerCount>& observed,
+                           const CapacityVerdictCount& verdicts, std::string_view origin) {
+  const std::string warning = CounterfeitLine(query, verdicts);
   if (observed.empty()) {
     return FormatLabel("Controller") + "not known: no device with VID " + AnswerSafe(query.vid) +
-           " and PID " + AnswerSafe(query.pid) + " has been reported with its controller yet";
+           " and PID " + AnswerSafe(query.pid) + " has been reported with its controller yet" +
+           (warning.empty() ? "" : "#" + warning);
   }
   const ControllerCount& top = observed.front();
   std::string answer = ControllerLines(top);
@@ -85,6 +98,7 @@ std::string IdentityAnswer(const Knowledge& knowledge, const ServiceQuery& query
     answer += FormatLabel("Also reported") + AnswerSafe(observed[i].vendor) + " " +
               AnswerSafe(observed[i].model) + " (" + std::to_string(observed[i].devices) + ")#";
   }
+  answer += warning;
   answer += "#" + FormatLabel("Tools") + ToolsAddress(knowledge, top.vendor, top.model, origin);
   return answer;
 }
@@ -146,5 +160,7 @@ std::string SsdAnswer(const Knowledge& knowledge, const ServiceQuery& query,
 }
 
 std::string SsdReportAnswer() { return "Thank you: the SSD report was received#"; }
+
+std::string CapacityReportAnswer() { return "#" + FormatLabel("Capacity check") + "recorded"; }
 
 }  // namespace zentrova::service

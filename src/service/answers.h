@@ -8,6 +8,9 @@
 //   index 1 or more (the client then takes the answer as the service's
 //   knowledge), and holds one "Tools" line, before which the client puts
 //   the flash vendor line;
+// - an identity answer may warn, in a "Capacity check" line before the
+//   "Tools" line, that devices with the same VID/PID were found to hold
+//   less than they claim;
 // - a version notice holds "update now" when a newer version is out.
 // An answer that has nothing to say holds no "#": the client then keeps its
 // own lines (the identity answer is shown as it is, "#" or not).
@@ -23,9 +26,11 @@
 namespace zentrova::service {
 
 // `origin` is "http://" + the host the request was sent to: the addresses
-// of the answer point back at this service.
+// of the answer point back at this service. `verdicts` are the capacity
+// verdicts reported for the query's VID/PID.
 std::string IdentityAnswer(const Knowledge& knowledge, const ServiceQuery& query,
-                           const std::vector<ControllerCount>& observed, std::string_view origin);
+                           const std::vector<ControllerCount>& observed,
+                           const CapacityVerdictCount& verdicts, std::string_view origin);
 std::string FlashAnswer(const Knowledge& knowledge, const ServiceQuery& query);
 std::string VersionAnswer(const Knowledge& knowledge, const ServiceQuery& query);
 // The controller of an SSD model: the shipped knowledge first, else the
@@ -33,6 +38,7 @@ std::string VersionAnswer(const Knowledge& knowledge, const ServiceQuery& query)
 std::string SsdAnswer(const Knowledge& knowledge, const ServiceQuery& query,
                       const std::vector<ControllerCount>& observed);
 std::string SsdReportAnswer();
+std::string CapacityReportAnswer();
 
 // A text that a client reported, made safe to place in an answer: the
 // separators "#" and "@", control bytes and the "Tools" mark are taken out,

@@ -1,6 +1,6 @@
 #pragma once
-// The observations: every identity, flash and SSD request is a report of a
-// real device, kept in a store. One interface, two stores: SQLite for one
+// The observations: every identity, flash, SSD and capacity request is a
+// report of a real device, kept in a store. One interface, two stores: SQLite for one
 // machine, PostgreSQL for several service instances that share a database.
 //
 // A serial number never reaches a store: the caller gives its keyed hash.
@@ -23,6 +23,8 @@ struct Observation {
   std::string flashId, flashCount1, flashCount2, align, capacity;
   std::string ssdFirmware, programVersion;
   std::string serialHash;  // keyed hash of the serial number; empty when it was empty
+  // A capacity report's verdict and byte counts; empty for other kinds.
+  std::string capacityVerdict, usableBytes, claimedBytes;
 };
 
 // The kind of an SSD report observation: it names the disk's controller.
@@ -40,6 +42,14 @@ struct ControllerCount {
 struct FlashIdCount {
   std::string flashId;
   std::int64_t devices = 0;
+};
+
+// How many devices of one VID/PID had their capacity verified, and how many
+// of them hold less than they claim (a device counts as counterfeit when
+// any of its reports said so). Devices are told apart as for controllers.
+struct CapacityVerdictCount {
+  std::int64_t verifiedDevices = 0;
+  std::int64_t counterfeitDevices = 0;
 };
 
 // The store cannot be reached (the database is down, the file cannot be
@@ -67,6 +77,9 @@ class ObservationStore {
 
   // Flash IDs seen with vid/pid (any revision), most devices first.
   virtual std::vector<FlashIdCount> FlashIds(const std::string& vid, const std::string& pid) = 0;
+
+  // The capacity verdicts reported for vid/pid (any revision).
+  virtual CapacityVerdictCount CapacityVerdicts(const std::string& vid, const std::string& pid) = 0;
 
   virtual std::int64_t ObservationCount() = 0;
 

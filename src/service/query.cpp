@@ -1,9 +1,11 @@
 #include "service/query.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <vector>
 
+#include "service/capacity_verdicts.h"
 #include "service/observation_store.h"
 
 namespace zentrova::service {
@@ -66,7 +68,17 @@ constexpr std::array<std::string_view, 2> kVersionKeys = {"CKV", "Ver"};
 constexpr std::array<std::string_view, 7> kReportPageKeys = {"V",  "P",  "DV", "SN",
                                                              "PM", "MP", "VR"};
 
-constexpr std::size_t kSerialIndex = 3;  // SN is the fourth key of every form that has one
+// The capacity report starts with its own mark, so that a service that
+// does not know it refuses it rather than take it for an identity query.
+constexpr std::array<std::string_view, 13> kCapacityKeys = {
+    "CVR", "VID", "PID",     "DriverVersion", "SN",      "Vendor", "ProductModel",
+    "CEC", "CEM", "Verdict", "Usable",        "Claimed", "Ver"};
+constexpr std::string_view kCapacityPrefix = "CVR=";
+// Digits only; 20 of them hold any 64-bit byte count.
+constexpr std::size_t kMaxByteCountDigits = 20;
+
+constexpr std::size_t kSerialIndex = 3;  // SN is the fourth key of the other forms that have one
+constexpr std::size_t kCapacitySerialIndex = 4;
 constexpr std::string_view kSsdPrefix = "VID=SSSS&PID=DDDD&FW=";
 constexpr std::size_t kSsdQueryKeyCount = 6;
 constexpr std::size_t kFlashKeyCount = 15;  // without the ZDFX mark
@@ -98,7 +110,55 @@ void FillSsd(const std::vector<std::string>& v, ServiceQuery& q) {
   if (v.size() > kSsdQueryKeyCount) q.controllerVendor = v[6], q.controllerModel = v[7];
 }
 
+void FillCapacity(const std::vector<std::string>& v, ServiceQuery& q) {
+  q.vid = v[1], q.pid = v[2], q.revision = v[3], q.serial = v[4], q.vendor = v[5];
+  q.productModel = v[6], q.controllerVendor = v[7], q.controllerModel = v[8];
+  q.capacityVerdict = v[9], q.usableBytes = v[10], q.claimedBytes = v[11];
+  q.programVersion = v[12];
+}
+
+bool IsByteCount(std::string_view text) {
+  return !text.empty() && text.size() <= kMaxByteCountDigits &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// a <= b for two byte counts, whatever their leading zeros (20 digits may
+// not fit 64 bits, so the digits are compared).
+bool NotAbove(std::string_view a, std::string_view b) {
+  const auto significant = [](std::string_view digits) {
+    const std::size_t first = digits.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view() : digits.substr(first);
+  };
+  a = significant(a);
+  b = significant(b);
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a <= b;
+}
+
 Parsed<ServiceQuery> Refused(std::string why) { return {std::nullopt, std::move(why)}; }
+
+Parsed<ServiceQuery> ReadCapacityReport(std::string_view text) {
+  const auto values = ReadKeys(text, std::span<const std::string_view>(kCapacityKeys));
+  if (!values || (*values)[0] != "1") {
+    return Refused(
+        "a capacity report reads ?CVR=1 and the keys VID, PID, DriverVersion, SN, Vendor, "
+        "ProductModel, CEC, CEM, Verdict, Usable, Claimed and Ver in this order");
+  }
+  if (!ValuesFit(*values)) return Refused("a value of the query is too long");
+  ServiceQuery query;
+  query.kind = QueryKind::kCapacityReport;
+  FillCapacity(*values, query);
+  if (!IsCapacityVerdict(query.capacityVerdict)) {
+    return Refused("the verdict is none of genuine, wrap-around, limbo, chain and damaged");
+  }
+  if (!IsByteCount(query.usableBytes) || !IsByteCount(query.claimedBytes)) {
+    return Refused("Usable and Claimed are byte counts of at most 20 digits");
+  }
+  if (!NotAbove(query.usableBytes, query.claimedBytes)) {
+    return Refused("the usable bytes exceed the claimed bytes");
+  }
+  return {query, {}};
+}
 
 Parsed<ServiceQuery> ReadSsd(std::string_view text) {
   ServiceQuery query;
@@ -157,6 +217,8 @@ std::string_view KindName(QueryKind kind) {
       return "ssd_query";
     case QueryKind::kSsdReport:
       return kSsdReportKind;
+    case QueryKind::kCapacityReport:
+      return "capacity_report";
   }
   return "unknown";
 }
@@ -188,6 +250,7 @@ Parsed<ServiceQuery> ParseServiceQuery(std::string_view encodedQuery) {
     return {query, {}};
   }
   if (text.starts_with(kSsdPrefix)) return ReadSsd(text);
+  if (text.starts_with(kCapacityPrefix)) return ReadCapacityReport(text);
   if (text.starts_with("VID=")) return ReadDevice(text);
   return Refused("the query is none of the service's requests");
 }
@@ -206,13 +269,20 @@ Parsed<ReportPageQuery> ParseReportPageQuery(std::string_view encodedQuery) {
 std::optional<ValuePlace> SerialPlace(std::string_view decodedQuery) {
   // The keys up to the one after SN decide where the serial stands, so the
   // shortest form of each request finds it in the longer ones too.
-  const std::span<const std::string_view> forms[] = {
-      decodedQuery.starts_with(kSsdPrefix)
-          ? std::span<const std::string_view>(kSsdOrder).first(kSsdQueryKeyCount)
-          : std::span<const std::string_view>(kIdentityKeys),
-      std::span<const std::string_view>(kReportPageKeys)};
-  for (const auto keys : forms) {
-    if (auto places = FindKeys(decodedQuery, keys)) return (*places)[kSerialIndex];
+  struct Form {
+    std::span<const std::string_view> keys;
+    std::size_t serial;
+  };
+  const Form forms[] = {
+      {decodedQuery.starts_with(kSsdPrefix)
+           ? std::span<const std::string_view>(kSsdOrder).first(kSsdQueryKeyCount)
+           : std::span<const std::string_view>(kIdentityKeys),
+       kSerialIndex},
+      {std::span<const std::string_view>(kCapacityKeys).first(kCapacitySerialIndex + 2),
+       kCapacitySerialIndex},
+      {std::span<const std::string_view>(kReportPageKeys), kSerialIndex}};
+  for (const Form& form : forms) {
+    if (auto places = FindKeys(decodedQuery, form.keys)) return (*places)[form.serial];
   }
   return std::nullopt;
 }

@@ -16,12 +16,14 @@
 namespace zentrova::service {
 
 enum class QueryKind {
-  kVersionCheck,  // ?CKV=1&Ver=..
-  kIdentity,      // ?VID=..&PID=..&DriverVersion=..&SN=..&Vendor=..&ProductModel=..
-                  //  &MaxPower=..&CEC=..&Ver=..
-  kFlash,         // identity + &FC=..&CEM=..&CNS=..&CES=..&Align=..&capacity=..[&ZDFX=1]
-  kSsdQuery,      // ?VID=SSSS&PID=DDDD&FW=..&SN=..&ProductModel=..&Ver=..
-  kSsdReport,     // SSD query + &SCEC=..&SCEM=..
+  kVersionCheck,    // ?CKV=1&Ver=..
+  kIdentity,        // ?VID=..&PID=..&DriverVersion=..&SN=..&Vendor=..&ProductModel=..
+                    //  &MaxPower=..&CEC=..&Ver=..
+  kFlash,           // identity + &FC=..&CEM=..&CNS=..&CES=..&Align=..&capacity=..[&ZDFX=1]
+  kSsdQuery,        // ?VID=SSSS&PID=DDDD&FW=..&SN=..&ProductModel=..&Ver=..
+  kSsdReport,       // SSD query + &SCEC=..&SCEM=..
+  kCapacityReport,  // ?CVR=1&VID=..&PID=..&DriverVersion=..&SN=..&Vendor=..&ProductModel=..
+                    //  &CEC=..&CEM=..&Verdict=..&Usable=..&Claimed=..&Ver=..
 };
 
 std::string_view KindName(QueryKind kind);
@@ -33,6 +35,7 @@ struct ServiceQuery {
   std::string controllerVendor, controllerModel;  // CEC/CEM, or SCEC/SCEM
   std::string flashId, flashCount1, flashCount2, align, capacity;
   std::string ssdFirmware;
+  std::string capacityVerdict, usableBytes, claimedBytes;  // byte counts in decimal digits
   std::string programVersion;
   bool zdfx = false;
 };

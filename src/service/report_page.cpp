@@ -53,6 +53,16 @@ std::string ControllerSection(const ReportPageData& data) {
   return html + "</table>";
 }
 
+// Only when a report found a device of this kind counterfeit.
+std::string CapacitySection(const CapacityVerdictCount& verdicts) {
+  if (verdicts.counterfeitDevices <= 0) return {};
+  return "<h2>Capacity checks</h2><p>" +
+         EscapeHtml(std::to_string(verdicts.counterfeitDevices) + " of " +
+                    std::to_string(verdicts.verifiedDevices) +
+                    " verified devices with this VID and PID hold less than they claim.") +
+         "</p>";
+}
+
 std::string FlashSection(const Knowledge& knowledge, const ReportPageData& data) {
   std::string html = "<h2>Flash IDs reported for this VID and PID</h2>";
   if (data.flashIds.empty()) return html + "<p>None yet.</p>";
@@ -116,6 +126,7 @@ std::string RenderReportPage(const Knowledge& knowledge, const ReportPageData& d
   std::string body = "<h1>Device report</h1>";
   body += IdentitySection(data.query);
   body += ControllerSection(data);
+  body += CapacitySection(data.verdicts);
   body += FlashSection(knowledge, data);
   body += ToolSection(knowledge, data, origin);
   return Page("Zentrova device report", body);

@@ -2,7 +2,8 @@
 // The browser report page of one device, /ByReport.php?V=..&P=..&DV=..
 // &SN=..&PM=..&MP=..&VR=..: its identity as the query gives it, the
 // controllers and flash IDs observed for its VID/PID with counts and a bar
-// chart of the controller shares (SVG drawn here), and the tool links.
+// chart of the controller shares (SVG drawn here), a warning when devices
+// of its VID/PID were found to hold less than they claim, and the tool links.
 // Nothing stored of one device is shown. Every value is escaped.
 
 #include <string>
@@ -19,6 +20,7 @@ struct ReportPageData {
   ReportPageQuery query;
   std::vector<ControllerCount> controllers;
   std::vector<FlashIdCount> flashIds;
+  CapacityVerdictCount verdicts;
   bool observationsKept = false;  // false in the in-process service
 };
 

@@ -57,6 +57,8 @@ RequestKind KindOf(QueryKind kind) {
       return RequestKind::kSsdQuery;
     case QueryKind::kSsdReport:
       return RequestKind::kSsdReport;
+    case QueryKind::kCapacityReport:
+      return RequestKind::kCapacityReport;
   }
   return RequestKind::kBadRequest;
 }
@@ -71,6 +73,8 @@ Observation ObservationOf(const ServiceQuery& q, std::int64_t now, std::string s
   o.flashId = q.flashId, o.flashCount1 = q.flashCount1, o.flashCount2 = q.flashCount2;
   o.align = q.align, o.capacity = q.capacity, o.ssdFirmware = q.ssdFirmware;
   o.programVersion = q.programVersion;
+  o.capacityVerdict = q.capacityVerdict, o.usableBytes = q.usableBytes;
+  o.claimedBytes = q.claimedBytes;
   o.serialHash = std::move(serialHash);
   return o;
 }
@@ -137,11 +141,13 @@ Response Service::Answer(std::string_view encodedQuery, std::string_view origin)
         break;
       case QueryKind::kIdentity: {
         std::vector<ControllerCount> observed;
+        CapacityVerdictCount verdicts;
         if (store_) {
           observed = store_->Controllers(q.vid, q.pid, q.revision);
           if (observed.empty()) observed = store_->Controllers(q.vid, q.pid, {});
+          verdicts = store_->CapacityVerdicts(q.vid, q.pid);
         }
-        response.body = IdentityAnswer(knowledge_, q, observed, origin);
+        response.body = IdentityAnswer(knowledge_, q, observed, verdicts, origin);
         break;
       }
       case QueryKind::kFlash:
@@ -157,6 +163,9 @@ Response Service::Answer(std::string_view encodedQuery, std::string_view origin)
       }
       case QueryKind::kSsdReport:
         response.body = SsdReportAnswer();
+        break;
+      case QueryKind::kCapacityReport:
+        response.body = CapacityReportAnswer();
         break;
     }
   } catch (const StoreUnavailable& e) {
@@ -181,6 +190,7 @@ Response Service::ReportPage(std::string_view encodedQuery, std::string_view ori
     if (store_) {
       data.controllers = store_->Controllers(data.query.vid, data.query.pid, {});
       data.flashIds = store_->FlashIds(data.query.vid, data.query.pid);
+      data.verdicts = store_->CapacityVerdicts(data.query.vid, data.query.pid);
     }
     data.observationsKept = store_ != nullptr;
     return {200, "text/html; charset=utf-8", RenderReportPage(knowledge_, data, origin),

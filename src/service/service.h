@@ -25,6 +25,7 @@ enum class RequestKind {
   kFlash,
   kSsdQuery,
   kSsdReport,
+  kCapacityReport,
   kReportPage,
   kPage,
   kBadRequest,
@@ -33,8 +34,8 @@ enum class RequestKind {
 };
 // The kinds' names, in the enum's order.
 inline constexpr auto kRequestKindNames = std::to_array<std::string_view>(
-    {"version", "identity", "flash", "ssd_query", "ssd_report", "report_page", "page",
-     "bad_request", "not_found", "unavailable"});
+    {"version", "identity", "flash", "ssd_query", "ssd_report", "capacity_report", "report_page",
+     "page", "bad_request", "not_found", "unavailable"});
 inline constexpr std::size_t kRequestKindCount = kRequestKindNames.size();
 static_assert(static_cast<std::size_t>(RequestKind::kUnavailable) + 1 == kRequestKindCount,
               "every request kind has one name, the last kind included");

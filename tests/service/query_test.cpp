@@ -149,6 +149,74 @@ TEST(QueryTest, RequestsThatAreNoneOfTheClientsAreRefusedWithAReason) {
   }
 }
 
+// A capacity report as `zentrova --verify-capacity` sends it.
+std::string CapacityReport(const std::string& verdict = "wrap-around",
+                           const std::string& usable = "8053063680",
+                           const std::string& claimed = "68719476736") {
+  return "CVR=1&VID=13FE&PID=3600&DriverVersion=8.07&SN=AB&CD&Vendor=Generic Mass"
+         "&ProductModel=Flash_Disk&CEC=Phison&CEM=PS2251-07&Verdict=" +
+         verdict + "&Usable=" + usable + "&Claimed=" + claimed + "&Ver=1.5.6.6";
+}
+
+TEST(QueryTest, CapacityReportIsReadByItsKeys) {
+  const auto parsed = ParseServiceQuery(WireQuery("http://x.localhost/en/?" + CapacityReport()));
+  ASSERT_TRUE(parsed.value) << parsed.error;
+  const ServiceQuery& q = *parsed.value;
+  EXPECT_EQ(q.kind, QueryKind::kCapacityReport);
+  EXPECT_EQ(KindName(q.kind), "capacity_report");
+  EXPECT_EQ(q.vid, "13FE");
+  EXPECT_EQ(q.pid, "3600");
+  EXPECT_EQ(q.revision, "8.07");
+  EXPECT_EQ(q.serial, "AB&CD");
+  EXPECT_EQ(q.vendor, "Generic Mass");
+  EXPECT_EQ(q.productModel, "Flash_Disk");
+  EXPECT_EQ(q.controllerVendor, "Phison");
+  EXPECT_EQ(q.controllerModel, "PS2251-07");
+  EXPECT_EQ(q.capacityVerdict, "wrap-around");
+  EXPECT_EQ(q.usableBytes, "8053063680");
+  EXPECT_EQ(q.claimedBytes, "68719476736");
+  EXPECT_EQ(q.programVersion, "1.5.6.6");
+  EXPECT_TRUE(q.maxPower.empty());
+}
+
+TEST(QueryTest, CapacityReportTakesOnlyKnownVerdictsAndByteCounts) {
+  const std::string twenty = "18446744073709551615";
+  struct Case {
+    std::string name, query;
+    bool read;
+  };
+  const std::vector<Case> cases = {
+      {"genuine", CapacityReport("genuine"), true},
+      {"limbo", CapacityReport("limbo"), true},
+      {"chain", CapacityReport("chain"), true},
+      {"damaged", CapacityReport("damaged"), true},
+      {"all usable, 20 digits", CapacityReport("genuine", twenty, twenty), true},
+      {"leading zeros", CapacityReport("genuine", "00000000000000000009", "10"), true},
+      {"unknown verdict", CapacityReport("fake"), false},
+      {"verdict in capitals", CapacityReport("Genuine"), false},
+      {"no verdict", CapacityReport(""), false},
+      {"no usable", CapacityReport("genuine", ""), false},
+      {"sign", CapacityReport("genuine", "+5"), false},
+      {"not digits", CapacityReport("genuine", "8e9"), false},
+      {"21 digits", CapacityReport("genuine", "1", "1" + twenty), false},
+      {"usable above claimed", CapacityReport("genuine", "20", "3"), false},
+      {"usable above claimed, same length", CapacityReport("genuine", "11", "10"), false},
+      {"mark not 1", "CVR=2" + CapacityReport().substr(5), false},
+      {"keys out of order",
+       "CVR=1&PID=3600&VID=13FE&DriverVersion=8.07&SN=1&Vendor=G&ProductModel=F&CEC=&CEM="
+       "&Verdict=genuine&Usable=1&Claimed=1&Ver=1",
+       false},
+      {"no version", CapacityReport().substr(0, CapacityReport().find("&Ver=")), false},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = ParseServiceQuery(c.query);
+    EXPECT_EQ(parsed.value.has_value(), c.read) << c.name << ": " << parsed.error;
+    if (!c.read) {
+      EXPECT_FALSE(parsed.error.empty()) << c.name;
+    }
+  }
+}
+
 TEST(QueryTest, PercentDecodingKeepsAPercentThatEncodesNothing) {
   EXPECT_EQ(DecodeTarget("a%20b%2"), "a b%2");
   EXPECT_EQ(DecodeTarget("%zz%41+"), "%zzA+");

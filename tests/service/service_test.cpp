@@ -48,6 +48,9 @@ class DownStore : public ObservationStore {
   std::vector<FlashIdCount> FlashIds(const std::string&, const std::string&) override {
     throw StoreUnavailable("down");
   }
+  CapacityVerdictCount CapacityVerdicts(const std::string&, const std::string&) override {
+    throw StoreUnavailable("down");
+  }
   std::optional<std::string> Problem(std::chrono::milliseconds) override { return "down"; }
   std::int64_t ObservationCount() override { return 0; }
   std::int64_t Purge(std::int64_t) override { return 0; }
@@ -69,6 +72,16 @@ class ServiceTest : public ::testing::Test {
     row[core::CapacityMb] = "65536";
     const Response r = Send(net::FlashQueryAddress(net::IdentityQueryAddress(row, kSite), row));
     ASSERT_EQ(r.status, 200) << r.body;
+  }
+
+  // What `zentrova --verify-capacity` found of a device like Device(serial).
+  Response ReportCapacity(const std::string& serial, const std::string& verdict,
+                          const std::string& controllerVendor = "",
+                          const std::string& controllerModel = "") {
+    return Send(std::string(kSite) + "?CVR=1&VID=090C&PID=1000&DriverVersion=1100&SN=" + serial +
+                "&Vendor=Generic&ProductModel=USB DISK&CEC=" + controllerVendor +
+                "&CEM=" + controllerModel + "&Verdict=" + verdict +
+                "&Usable=8053063680&Claimed=68719476736&Ver=1.5.6.6");
   }
 
   zentrova::testing::ScratchDir dir;
@@ -99,6 +112,50 @@ TEST_F(ServiceTest, IdentityAnswerNamesTheControllersReportedForTheVidAndPid) {
   const std::string answer = Send(net::IdentityQueryAddress(vendorOnly, kSite)).body;
   EXPECT_GE(answer.find("SMI"), 1u);
   EXPECT_NE(answer.find("SMI"), std::string::npos);
+}
+
+TEST_F(ServiceTest, IdentityAnswerWarnsWhenDevicesOfItsVidAndPidWereFoundCounterfeit) {
+  const std::string unknown =
+      "Controller      : not known: no device with VID 090C and PID 1000 has been reported with "
+      "its controller yet";
+  const Response recorded = ReportCapacity("C1", "genuine");
+  EXPECT_EQ(recorded.status, 200);
+  EXPECT_EQ(recorded.body, "#Capacity check  : recorded");
+  EXPECT_EQ(recorded.kind, RequestKind::kCapacityReport);
+  EXPECT_EQ(RequestKindName(recorded.kind), "capacity_report");  // its name in the metrics
+  EXPECT_TRUE(recorded.stored);
+  ASSERT_EQ(ReportCapacity("C2", "damaged").status, 200);
+  // Neither holds less than it claims: the answer is what it was.
+  EXPECT_EQ(Send(net::IdentityQueryAddress(Device("B1"), kSite)).body, unknown);
+
+  ASSERT_EQ(ReportCapacity("C3", "wrap-around").status, 200);
+  const std::string warning =
+      "Capacity check  : 1 of 3 verified devices with VID 090C and PID 1000 hold less than they "
+      "claim#";
+  EXPECT_EQ(Send(net::IdentityQueryAddress(Device("B1"), kSite)).body, unknown + "#" + warning);
+
+  // With a controller known, the warning stands before the Tools line, where
+  // the client puts its flash text.
+  ASSERT_EQ(ReportCapacity("C4", "limbo", "SMI", "SM3257AA").status, 200);
+  const std::string known = Send(net::IdentityQueryAddress(Device("B1"), kSite)).body;
+  EXPECT_EQ(known,
+            "Controller      : SMI#Controller model: SM3257AA#"
+            "Reported by     : 1 of 1 devices with VID 090C and PID 1000#"
+            "Capacity check  : 2 of 4 verified devices with VID 090C and PID 1000 hold less than "
+            "they claim##"
+            "Tools           : http://zentrova.test.localhost:8080/tools/mass/SMI/");
+  EXPECT_EQ(known.find("Tools"), known.rfind("Tools"));
+
+  const Response page = service.Handle(
+      Target("http://zentrova.x/ByReport.php?" + net::ShortIdentityQuery(Device("B1"))), kOrigin);
+  EXPECT_NE(page.body.find("2 of 4 verified devices with this VID and PID hold less than they "
+                           "claim"),
+            std::string::npos);
+
+  core::Row other = Device("B2");
+  other[core::PidText] = "1001";
+  EXPECT_EQ(Send(net::IdentityQueryAddress(other, kSite)).body.find("Capacity check"),
+            std::string::npos);
 }
 
 TEST_F(ServiceTest, ReportedTextsCannotAddLinesToAnotherDevicesAnswer) {
@@ -157,7 +214,9 @@ TEST_F(ServiceTest, VersionAndSsdAnswers) {
 
 TEST_F(ServiceTest, UnreadableRequestGets400AndStoresNothing) {
   for (const std::string target :
-       {"/en/?VID=1", "/en/?hello", "/en/?CKV=7&Ver=1", "/en/?", "/ByReport.php?V=1"}) {
+       {"/en/?VID=1", "/en/?hello", "/en/?CKV=7&Ver=1", "/en/?", "/ByReport.php?V=1",
+        "/en/?CVR=1&VID=090C&PID=1000&DriverVersion=1100&SN=C1&Vendor=G&ProductModel=U&CEC=&CEM="
+        "&Verdict=fake&Usable=1&Claimed=2&Ver=1.5.6.6"}) {
     const Response r = service.Handle(target, kOrigin);
     EXPECT_EQ(r.status, 400) << target;
     EXPECT_EQ(r.body.find("Bad request: "), 0u) << target;
@@ -257,6 +316,10 @@ TEST_F(ServiceTest, AccessLogShowsTheSerialOnlyAsAHash) {
        "DriverVersion=SN=ABCD&SN=h:" + hasher.Hash("AB").substr(0, 16) + "&Vendor="},
       {"report page", "/ByReport.php?V=1&P=2&DV=3&SN=SECRET&PM=4&MP=5&VR=6",
        "SN=h:" + hasher.Hash("SECRET").substr(0, 16) + "&PM=4"},
+      {"capacity report",
+       "/en/?CVR=1&VID=1&PID=2&DriverVersion=3&SN=SECRET&Vendor=4&ProductModel=5&CEC=&CEM="
+       "&Verdict=limbo&Usable=1&Claimed=2&Ver=6",
+       "DriverVersion=3&SN=h:" + hasher.Hash("SECRET").substr(0, 16) + "&Vendor=4"},
       {"unreadable request", "/en/?SN=SECRET", "/en/?<unreadable query of 9 bytes>"},
       {"other path", "/en?VID=1&SN=SECRET", "/en?<unreadable query of 15 bytes>"},
       {"any case", "/x/?a=1&sn=SECRET", "/x/?<unreadable query of 13 bytes>"},

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "service/observation_store.h"
 #include "support/postgres_cluster.h"
@@ -15,6 +16,10 @@ struct StoreFactory {
   // Empty when the store cannot run here; `why` then says what is missing.
   std::function<std::unique_ptr<ObservationStore>()> make;
   std::string why;
+  // A store opened on a database that already held what `sql` made, as an
+  // older service left it: the statements run in order before the store
+  // opens (and migrates) it.
+  std::function<std::unique_ptr<ObservationStore>(const std::vector<std::string>& sql)> makeAfter;
 };
 
 StoreFactory SqliteFactory();

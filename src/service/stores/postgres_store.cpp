@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <pqxx/pqxx>
 
+#include "service/capacity_verdicts.h"
 #include "service/stores/schema.h"
 #include "service/stores/without_password.h"
 
@@ -43,8 +44,9 @@ constexpr Prepared kStatements[] = {
     {"insert_observation",
      "INSERT INTO observations (kind, received_at, vid, pid, revision, vendor, product, max_power,"
      " controller_vendor, controller_model, flash_id, flash_count1, flash_count2, align, capacity,"
-     " ssd_firmware, program_version, serial_hash) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9,"
-     " $10, $11, $12, $13, $14, $15, $16, $17, $18) RETURNING id"},
+     " ssd_firmware, program_version, serial_hash, capacity_verdict, usable_bytes, claimed_bytes)"
+     " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18,"
+     " $19, $20, $21) RETURNING id"},
     {"upsert_controller",
      "INSERT INTO device_controllers (vid, pid, revision, device_key, controller_vendor,"
      " controller_model, last_seen) VALUES ($1, $2, $3, $4, $5, $6, $7)"
@@ -74,6 +76,13 @@ constexpr Prepared kStatements[] = {
     {"flash_ids",
      "SELECT flash_id, COUNT(*) AS n FROM device_flash WHERE vid = $1 AND pid = $2"
      " GROUP BY flash_id ORDER BY n DESC, flash_id LIMIT $3"},
+    {"upsert_capacity",
+     "INSERT INTO device_capacity (vid, pid, device_key, counterfeit, last_seen)"
+     " VALUES ($1, $2, $3, $4, $5) ON CONFLICT (vid, pid, device_key, counterfeit)"
+     " DO UPDATE SET last_seen = GREATEST(device_capacity.last_seen, excluded.last_seen)"},
+    {"capacity_verdicts",
+     "SELECT COUNT(DISTINCT device_key), COUNT(DISTINCT CASE WHEN counterfeit THEN device_key END)"
+     " FROM device_capacity WHERE vid = $1 AND pid = $2"},
     {"health",
      "SELECT (SELECT max(version) FROM schema_migrations), (SELECT max(id) FROM observations)"},
     {"count_observations", "SELECT COUNT(*) FROM observations"},
@@ -81,6 +90,7 @@ constexpr Prepared kStatements[] = {
     {"purge_controllers", "DELETE FROM device_controllers WHERE last_seen < $1"},
     {"purge_flash", "DELETE FROM device_flash WHERE last_seen < $1"},
     {"purge_ssd_controllers", "DELETE FROM ssd_controllers WHERE last_seen < $1"},
+    {"purge_capacity", "DELETE FROM device_capacity WHERE last_seen < $1"},
 };
 
 pqxx::binarystring Bytes(const std::string& text) { return pqxx::binarystring(text); }
@@ -218,7 +228,7 @@ void PostgresStore::Write(const Observation& o) {
         Bytes(o.vendor), Bytes(o.product), Bytes(o.maxPower), Bytes(o.controllerVendor),
         Bytes(o.controllerModel), Bytes(o.flashId), Bytes(o.flashCount1), Bytes(o.flashCount2),
         Bytes(o.align), Bytes(o.capacity), Bytes(o.ssdFirmware), Bytes(o.programVersion),
-        o.serialHash);
+        o.serialHash, o.capacityVerdict, o.usableBytes, o.claimedBytes);
     const std::string deviceKey =
         o.serialHash.empty() ? "obs:" + inserted[0][0].as<std::string>() : o.serialHash;
     if (!o.controllerVendor.empty() && !o.controllerModel.empty()) {
@@ -232,6 +242,10 @@ void PostgresStore::Write(const Observation& o) {
     if (!o.flashId.empty()) {
       w.exec_prepared("upsert_flash", Bytes(o.vid), Bytes(o.pid), Bytes(o.flashId), deviceKey,
                       o.receivedAt);
+    }
+    if (!o.capacityVerdict.empty()) {
+      w.exec_prepared("upsert_capacity", Bytes(o.vid), Bytes(o.pid), deviceKey,
+                      IsCounterfeitVerdict(o.capacityVerdict), o.receivedAt);
     }
     return 0;
   });
@@ -274,6 +288,14 @@ std::vector<FlashIdCount> PostgresStore::FlashIds(const std::string& vid, const 
   });
 }
 
+CapacityVerdictCount PostgresStore::CapacityVerdicts(const std::string& vid,
+                                                     const std::string& pid) {
+  return Run([&](pqxx::work& w) {
+    const pqxx::row row = w.exec_prepared1("capacity_verdicts", Bytes(vid), Bytes(pid));
+    return CapacityVerdictCount{row[0].as<std::int64_t>(), row[1].as<std::int64_t>()};
+  });
+}
+
 std::optional<std::string> PostgresStore::Problem(std::chrono::milliseconds wait) {
   const auto slot = Take(wait);
   if (!slot) {
@@ -300,6 +322,7 @@ std::int64_t PostgresStore::Purge(std::int64_t cutoff) {
     w.exec_prepared("purge_controllers", cutoff);
     w.exec_prepared("purge_flash", cutoff);
     w.exec_prepared("purge_ssd_controllers", cutoff);
+    w.exec_prepared("purge_capacity", cutoff);
     return removed;
   });
 }

@@ -40,6 +40,7 @@ class PostgresStore : public ObservationStore {
                                            const std::string& revision) override;
   std::vector<ControllerCount> SsdControllers(const std::string& productModel) override;
   std::vector<FlashIdCount> FlashIds(const std::string& vid, const std::string& pid) override;
+  CapacityVerdictCount CapacityVerdicts(const std::string& vid, const std::string& pid) override;
   std::int64_t ObservationCount() override;
   std::int64_t Purge(std::int64_t cutoff) override;
   std::optional<std::string> Problem(std::chrono::milliseconds wait) override;

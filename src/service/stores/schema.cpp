@@ -79,8 +79,35 @@ constexpr std::array<std::string_view, 2> kPostgresV2 = {
     "CREATE INDEX ssd_controllers_seen ON ssd_controllers (last_seen)",
 };
 
-constexpr std::array<Migration, 2> kSqlite = {{{1, kSqliteV1}, {2, kSqliteV2}}};
-constexpr std::array<Migration, 2> kPostgres = {{{1, kPostgresV1}, {2, kPostgresV2}}};
+// Version 3: capacity reports. The observations keep the verdict and the
+// byte counts (empty for the other kinds and for the observations stored
+// before); device_capacity keeps, for each device of a VID/PID, whether its
+// reports found it counterfeit, so that the identity answer can warn.
+constexpr std::array<std::string_view, 5> kSqliteV3 = {
+    "ALTER TABLE observations ADD COLUMN capacity_verdict TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE observations ADD COLUMN usable_bytes TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE observations ADD COLUMN claimed_bytes TEXT NOT NULL DEFAULT ''",
+    R"(CREATE TABLE device_capacity (
+         vid BLOB NOT NULL, pid BLOB NOT NULL, device_key TEXT NOT NULL,
+         counterfeit INTEGER NOT NULL, last_seen INTEGER NOT NULL,
+         PRIMARY KEY (vid, pid, device_key, counterfeit)))",
+    "CREATE INDEX device_capacity_seen ON device_capacity (last_seen)",
+};
+
+constexpr std::array<std::string_view, 5> kPostgresV3 = {
+    "ALTER TABLE observations ADD COLUMN capacity_verdict TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE observations ADD COLUMN usable_bytes TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE observations ADD COLUMN claimed_bytes TEXT NOT NULL DEFAULT ''",
+    R"(CREATE TABLE device_capacity (
+         vid BYTEA NOT NULL, pid BYTEA NOT NULL, device_key TEXT NOT NULL,
+         counterfeit BOOLEAN NOT NULL, last_seen BIGINT NOT NULL,
+         PRIMARY KEY (vid, pid, device_key, counterfeit)))",
+    "CREATE INDEX device_capacity_seen ON device_capacity (last_seen)",
+};
+
+constexpr std::array<Migration, 3> kSqlite = {{{1, kSqliteV1}, {2, kSqliteV2}, {3, kSqliteV3}}};
+constexpr std::array<Migration, 3> kPostgres = {
+    {{1, kPostgresV1}, {2, kPostgresV2}, {3, kPostgresV3}}};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "service/capacity_verdicts.h"
 #include "service/stores/schema.h"
 
 namespace zentrova::service {
@@ -20,12 +21,15 @@ enum StatementId {
   kUpsertSsdController,
   kSsdControllers,
   kFlashIds,
+  kUpsertCapacity,
+  kCapacityVerdicts,
   kHealth,
   kCountObservations,
   kPurgeObservations,
   kPurgeControllers,
   kPurgeFlash,
   kPurgeSsdControllers,
+  kPurgeCapacity,
   kBegin,
   kCommit,
   kRollback,
@@ -36,8 +40,8 @@ enum StatementId {
 constexpr const char* kSql[kStatementCount] = {
     "INSERT INTO observations (kind, received_at, vid, pid, revision, vendor, product, max_power,"
     " controller_vendor, controller_model, flash_id, flash_count1, flash_count2, align, capacity,"
-    " ssd_firmware, program_version, serial_hash)"
-    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+    " ssd_firmware, program_version, serial_hash, capacity_verdict, usable_bytes, claimed_bytes)"
+    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
     "INSERT INTO device_controllers (vid, pid, revision, device_key, controller_vendor,"
     " controller_model, last_seen) VALUES (?, ?, ?, ?, ?, ?, ?)"
     " ON CONFLICT DO UPDATE SET last_seen = excluded.last_seen",
@@ -57,6 +61,12 @@ constexpr const char* kSql[kStatementCount] = {
     " ORDER BY n DESC, controller_vendor, controller_model LIMIT ?",
     "SELECT flash_id, COUNT(*) AS n FROM device_flash WHERE vid = ? AND pid = ?"
     " GROUP BY flash_id ORDER BY n DESC, flash_id LIMIT ?",
+    "INSERT INTO device_capacity (vid, pid, device_key, counterfeit, last_seen)"
+    " VALUES (?, ?, ?, ?, ?)"
+    " ON CONFLICT DO UPDATE SET last_seen = max(last_seen, excluded.last_seen)",
+    "SELECT COUNT(DISTINCT device_key),"
+    " COUNT(DISTINCT CASE WHEN counterfeit = 1 THEN device_key END)"
+    " FROM device_capacity WHERE vid = ? AND pid = ?",
     // Reads the first page and the newest leaf of the observations, where
     // the next write goes.
     "SELECT (SELECT max(version) FROM schema_migrations), (SELECT max(id) FROM observations)",
@@ -65,6 +75,7 @@ constexpr const char* kSql[kStatementCount] = {
     "DELETE FROM device_controllers WHERE last_seen < ?",
     "DELETE FROM device_flash WHERE last_seen < ?",
     "DELETE FROM ssd_controllers WHERE last_seen < ?",
+    "DELETE FROM device_capacity WHERE last_seen < ?",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
@@ -268,7 +279,8 @@ void SqliteStore::Write(const Observation& o) {
     insert.Bytes(9, o.controllerVendor).Bytes(10, o.controllerModel).Bytes(11, o.flashId);
     insert.Bytes(12, o.flashCount1).Bytes(13, o.flashCount2).Bytes(14, o.align);
     insert.Bytes(15, o.capacity).Bytes(16, o.ssdFirmware).Bytes(17, o.programVersion);
-    insert.Text(18, o.serialHash);
+    insert.Text(18, o.serialHash).Text(19, o.capacityVerdict).Text(20, o.usableBytes);
+    insert.Text(21, o.claimedBytes);
     Run(insert);
     const std::string deviceKey = o.serialHash.empty()
                                       ? "obs:" + std::to_string(sqlite3_last_insert_rowid(db_))
@@ -289,6 +301,12 @@ void SqliteStore::Write(const Observation& o) {
       Statement& upsert = Prepared(kUpsertFlash);
       upsert.Bytes(1, o.vid).Bytes(2, o.pid).Bytes(3, o.flashId).Text(4, deviceKey);
       upsert.Int(5, o.receivedAt);
+      Run(upsert);
+    }
+    if (!o.capacityVerdict.empty()) {
+      Statement& upsert = Prepared(kUpsertCapacity);
+      upsert.Bytes(1, o.vid).Bytes(2, o.pid).Text(3, deviceKey);
+      upsert.Int(4, IsCounterfeitVerdict(o.capacityVerdict) ? 1 : 0).Int(5, o.receivedAt);
       Run(upsert);
     }
     Run(Prepared(kCommit));
@@ -333,6 +351,16 @@ std::vector<FlashIdCount> SqliteStore::FlashIds(const std::string& vid, const st
   return list;
 }
 
+CapacityVerdictCount SqliteStore::CapacityVerdicts(const std::string& vid, const std::string& pid) {
+  std::lock_guard lock(mutex_);
+  Statement& query = Prepared(kCapacityVerdicts);
+  query.Bytes(1, vid).Bytes(2, pid);
+  CapacityVerdictCount count;
+  if (query.Step()) count = {query.ColumnInt(0), query.ColumnInt(1)};
+  query.Reset();
+  return count;
+}
+
 std::optional<std::string> SqliteStore::Problem(std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_, wait);
   if (!lock)
@@ -363,7 +391,7 @@ std::int64_t SqliteStore::Purge(std::int64_t cutoff) {
     observations.Int(1, cutoff);
     Run(observations);
     const std::int64_t removed = sqlite3_changes(db_);
-    for (int which : {kPurgeControllers, kPurgeFlash, kPurgeSsdControllers}) {
+    for (int which : {kPurgeControllers, kPurgeFlash, kPurgeSsdControllers, kPurgeCapacity}) {
       Statement& purge = Prepared(which);
       purge.Int(1, cutoff);
       Run(purge);
