@@ -40,7 +40,8 @@ const core::Row* UsbRowOf(const core::DriveTable& table, const platform::DiskIde
 }  // namespace
 
 ObservationOutcome ReportVerdictToService(const Options& options, Startup& startup,
-                                          const std::string& device, const CapacityRun& run) {
+                                          const std::string& device,
+                                          const capacity::CapacityRun& run) {
   if (!options.site || options.offline || !run.report.finished) return ObservationOutcome::kNotSent;
   startup.PrepareState([](const std::string&) {});
   const DriveSelection selection = DrivesOf(device, startup);

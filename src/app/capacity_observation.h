@@ -21,7 +21,8 @@ enum class ObservationOutcome {
 // Reads the identity of the disk's drive by a scan (no report, no other
 // request) and sends the report. `device` is the name the user gave.
 ObservationOutcome ReportVerdictToService(const Options& options, Startup& startup,
-                                          const std::string& device, const CapacityRun& run);
+                                          const std::string& device,
+                                          const capacity::CapacityRun& run);
 
 // The report's line on what the service was told; empty when nothing was sent.
 std::string ObservationLine(ObservationOutcome outcome);

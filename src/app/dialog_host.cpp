@@ -10,13 +10,15 @@ constexpr const char* kCaptureName = "the administrator run's capture";
 
 }  // namespace
 
-DialogHost::DialogHost(Startup& startup, ui::View& view, std::string program, std::ostream& err)
+DialogHost::DialogHost(Startup& startup, ui::View& view, std::string program, std::ostream& err,
+                       std::optional<std::string> dataDir)
     : startup_(startup),
       view_(view),
       program_(std::move(program)),
       err_(err),
-      logic_(
-          std::make_unique<ui::Dialog>(startup.state(), startup.machine(), startup.web(), view)) {}
+      disks_(startup, std::move(dataDir)),
+      logic_(std::make_unique<ui::Dialog>(startup.state(), startup.machine(), startup.web(), view,
+                                          &disks_)) {}
 
 void DialogHost::Replay(const std::string& capture) {
   std::unique_ptr<platform::sim::SimMachine> machine = LoadMachineText(capture, kCaptureName);
@@ -25,8 +27,8 @@ void DialogHost::Replay(const std::string& capture) {
   logic_->Close();
   logic_.reset();
   startup_.Replay(std::move(machine), program_, err_);
-  logic_ =
-      std::make_unique<ui::Dialog>(startup_.state(), startup_.machine(), startup_.web(), view_);
+  logic_ = std::make_unique<ui::Dialog>(startup_.state(), startup_.machine(), startup_.web(), view_,
+                                        &disks_);
   logic_->Start();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/machine_disks.h"
 #include "app/startup.h"
 #include "platform/program_runner.h"
 #include "ui/dialog.h"
@@ -19,8 +20,11 @@ namespace zentrova::app {
 class DialogHost {
  public:
   // `program` and `err`: where PrepareState tells about the program images
-  // again after a replay. The logic is made here and started by Start.
-  DialogHost(Startup& startup, ui::View& view, std::string program, std::ostream& err);
+  // again after a replay; `dataDir`: the folder of the capacity
+  // verification's journals (--data-dir; nothing for the default). The
+  // logic is made here and started by Start.
+  DialogHost(Startup& startup, ui::View& view, std::string program, std::ostream& err,
+             std::optional<std::string> dataDir = std::nullopt);
 
   ui::Dialog& logic() { return *logic_; }
   void Start() { logic_->Start(); }
@@ -40,6 +44,7 @@ class DialogHost {
   ui::View& view_;
   std::string program_;
   std::ostream& err_;
+  MachineDisks disks_;
   std::unique_ptr<ui::Dialog> logic_;
 };
 

@@ -48,6 +48,8 @@ std::string EventLabel(const Event& event) {
       return Label("clickLink", event.text);
     case Event::Kind::kRightClick:
       return Label("rightClick", event.text);
+    case Event::Kind::kAnswer:
+      return Label("answer", event.yes ? "yes" : "no");
   }
   return {};
 }

@@ -64,6 +64,11 @@ void PlayEvent(const Event& event, platform::sim::SimMachine& machine, ui::Dialo
     case Event::Kind::kRightClick:
       if (event.text == "pane") dialog.RightClickPane();
       return;
+    case Event::Kind::kAnswer:
+      if (const std::optional<int> question = screen.TakeOpenQuestion()) {
+        dialog.AnswerQuestion(*question, event.yes);
+      }
+      return;
     default:
       return;
   }

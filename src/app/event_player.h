@@ -1,7 +1,8 @@
 #pragma once
 // Plays the events of a simulated machine as the user or the system would
 // cause them: machine changes with their device notifications, list
-// selections, clicks, link clicks and right clicks.
+// selections, clicks, link clicks, right clicks and answers to the
+// dialog's questions.
 
 #include "platform/sim/sim_machine.h"
 #include "ui/dialog.h"

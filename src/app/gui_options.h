@@ -13,6 +13,7 @@ namespace zentrova::gui {
 struct GuiOptions : app::SharedOptions {
   std::optional<std::string> screenshot;  // --screenshot FILE
   bool playEvents = false;                // --play-events
+  std::optional<std::string> dataDir;     // --data-dir DIR: the capacity journal's folder
 };
 
 struct ParsedGuiCommandLine {

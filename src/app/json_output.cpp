@@ -76,10 +76,19 @@ json TextList(const std::vector<std::string>& texts) {
   return list;
 }
 
+// The verification's label came later than the others: it is left out
+// until it has been shown, so a machine without a disk to verify gives
+// the labels it always gave.
+bool LeftOut(int id, const ui::LabelRecord& label) {
+  return id == ui::kVerifyLabel && !label.visible && label.text.empty();
+}
+
 json LabelsJson(const std::map<int, ui::LabelRecord>& labels) {
   json out = json::object();
   for (const auto& [id, label] : labels) {
-    const bool hideable = id == ui::kRemoveLabel || id == ui::kReportLabel;
+    if (LeftOut(id, label)) continue;
+    const bool hideable =
+        id == ui::kRemoveLabel || id == ui::kReportLabel || id == ui::kVerifyLabel;
     out[std::to_string(id)] = hideable
                                   ? json{{"text", ByteText(label.text)}, {"visible", label.visible}}
                                   : ByteText(label.text);
@@ -93,6 +102,14 @@ json MessageBoxesJson(const std::vector<ui::MessageBoxRecord>& boxes) {
     const char* icon = box.icon == ui::MessageIcon::kWarning ? "warning" : "information";
     out.push_back(
         {{"text", ByteText(box.text)}, {"caption", ByteText(box.caption)}, {"icon", icon}});
+  }
+  return out;
+}
+
+json QuestionsJson(const std::vector<ui::QuestionRecord>& questions) {
+  json out = json::array();
+  for (const ui::QuestionRecord& q : questions) {
+    out.push_back({{"text", ByteText(q.text)}, {"caption", ByteText(q.caption)}});
   }
   return out;
 }
@@ -128,6 +145,7 @@ json StepJson(const StepView& step) {
   j["report"] = ByteText(step.report);
   j["statusLog"] = ByteText(step.statusLog);
   j["messageBoxes"] = MessageBoxesJson(step.effects.messageBoxes);
+  if (!step.effects.questions.empty()) j["questions"] = QuestionsJson(step.effects.questions);
   j["opened"] = TextList(step.effects.opened);
   j["clipboard"] = step.effects.clipboard ? ByteText(*step.effects.clipboard) : json(nullptr);
   j["ejected"] = EjectedJson(step.effects.ejected);

@@ -16,6 +16,7 @@
 #include "app/health_exit.h"
 #include "app/json_envelope.h"
 #include "app/json_output.h"
+#include "app/machine_disks.h"
 #include "app/messages.h"
 #include "app/options.h"
 #include "app/progress_line.h"
@@ -48,10 +49,11 @@ platform::WriteResult WriteTrace(platform::Files& files, const std::string& path
 // request is waited for before the next one is given.
 class Session {
  public:
-  // `progress`: where the scan's progress shows while a request runs.
+  // `progress`: where the scan's progress shows while a request runs;
+  // `capacity`: the disks a capacity verification may write.
   Session(ui::AppState& state, platform::Platform& machine, platform::Web& web,
-          ProgressLine* progress)
-      : state_(state), progress_(progress), dialog_(state, machine, web, screen_) {}
+          ProgressLine* progress, ui::CapacityAccess& capacity)
+      : state_(state), progress_(progress), dialog_(state, machine, web, screen_, &capacity) {}
 
   StepView Start() {
     dialog_.Start();
@@ -174,8 +176,9 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
   std::map<char, std::string> reports;
   {
     ProgressLine progress(err);
+    MachineDisks disks(startup, options.dataDir);
     Session session(state, machine.platform, startup.web(),
-                    options.progressLine ? &progress : nullptr);
+                    options.progressLine ? &progress : nullptr, disks);
     steps.push_back(session.Start());
     try {
       if (machine.sim) {

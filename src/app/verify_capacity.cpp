@@ -2,22 +2,13 @@
 
 #include <atomic>
 #include <csignal>
-#include <random>
 
 #include "app/capacity_observation.h"
 #include "app/capacity_report.h"
 #include "app/journal_file.h"
 #include "app/json_envelope.h"
-#include "platform/drive_choice.h"
-#include "platform/physical_drive.h"
-#include "platform/utf8_path.h"
-#include "platform/windows/windows_disks.h"
-
-#ifdef _WIN32
-#include "platform/windows/live_platform.h"
-#else
-#include "platform/linux/linux_disks.h"
-#endif
+#include "app/machine_disks.h"
+#include "capacity/verification_run.h"
 
 namespace zentrova::app {
 
@@ -28,22 +19,6 @@ int Fail(const Options& options, Messages& messages, std::string text, int code,
   messages.Error(std::move(text));
   if (options.json) out << ErrorJson(messages, code).dump(2) << '\n';
   return code;
-}
-
-// The disk a DEVICE names on a machine of drive letters: a drive letter's
-// physical drive, or a physical drive's own name.
-std::optional<std::string> DiskOfMachine(const std::string& device, platform::Platform& machine) {
-  if (device.rfind("\\\\.\\", 0) == 0) return device;
-  if (device.rfind("PHYSICALDRIVE", 0) == 0) return "\\\\.\\" + device;
-  const auto letter = platform::DriveLetterOf(device);
-  if (!letter) return std::nullopt;
-  const platform::Handle h =
-      machine.Open(std::string("\\\\.\\") + *letter + ":", platform::Access::kQuery);
-  if (h == platform::kInvalidHandle) return std::nullopt;
-  const auto number = machine.GetDeviceNumber(h);
-  machine.Close(h);
-  if (!number) return std::nullopt;
-  return platform::PhysicalDrivePath(number->deviceNumber);
 }
 
 // Ctrl+C during a run stops the probe and lets the restore finish, rather
@@ -64,13 +39,6 @@ class InterruptGuard {
  private:
   void (*previous_)(int);
 };
-
-std::uint64_t NewKey() {
-  std::random_device random;
-  std::uint64_t key = 0;
-  while (key == 0) key = (std::uint64_t{random()} << 32) ^ random();
-  return key;
-}
 
 bool Consented(const Options& options, std::istream* in, std::ostream& err) {
   if (options.yes) return true;
@@ -103,43 +71,16 @@ std::string Announcement(const platform::DiskIdentity& disk, const JournalFile& 
 int VerifyCapacity(const Options& options, Startup& startup, std::istream* in, std::ostream& out,
                    std::ostream& err, Messages& messages) {
   const std::string& device = *options.verifyCapacity;
-  // The disks of the machine the program looks at: the simulated machine's,
-  // the emulated Windows' (the Windows backend over the simulated
-  // machine), or this computer's.
-  std::unique_ptr<platform::BlockDevices> ownDisks;
-  platform::BlockDevices* disks = nullptr;
-  std::optional<std::string> path;
-  if (platform::windows::EmulatedWindows* windows = startup.emulatedWindows()) {
-    disks = (ownDisks = std::make_unique<platform::windows::WindowsDisks>(*windows)).get();
-    path = DiskOfMachine(device, startup.machine());
-  } else if (platform::sim::SimMachine* sim = startup.sim()) {
-    disks = &sim->Disks();
-    path = DiskOfMachine(device, startup.machine());
-  } else {
-#ifdef _WIN32
-    disks = (ownDisks = platform::windows::MakeLiveDisks()).get();
-    path = DiskOfMachine(device, startup.machine());
-#else
-    disks = (ownDisks = std::make_unique<platform::linux_backend::LinuxDisks>()).get();
-    path = device;
-#endif
-  }
-  const auto identity = path ? disks->Describe(*path) : std::nullopt;
+  MachineDisks machineDisks(startup, options.dataDir);
+  platform::BlockDevices& disks = machineDisks.Disks();
+  const std::optional<std::string> path = machineDisks.DiskNamed(device);
+  const auto identity = path ? disks.Describe(*path) : std::nullopt;
   if (!identity) return Fail(options, messages, device + ": no such disk", kExitUsageError, out);
 
-  const std::filesystem::path folder =
-      options.dataDir ? platform::PathOf(*options.dataDir) : DefaultDataFolder();
-  std::error_code ec;
-  if (folder.empty() || (std::filesystem::create_directories(folder, ec), ec)) {
-    return Fail(options, messages,
-                "no folder for the journal" +
-                    (folder.empty() ? "" : " (" + folder.string() + ": " + ec.message() + ")") +
-                    ": give one with --data-dir",
-                kExitUsageError, out);
-  }
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::replace, ec);
-  JournalFile journal(JournalPathFor(folder, *identity));
+  std::string noFolder;
+  const auto folder = machineDisks.PrepareFolder(noFolder);
+  if (!folder) return Fail(options, messages, noFolder, kExitUsageError, out);
+  JournalFile journal(JournalPathFor(*folder, *identity));
   const auto pending = capacity::PendingJournal(journal);
 
   err << Announcement(*identity, journal, pending);
@@ -148,30 +89,23 @@ int VerifyCapacity(const Options& options, Startup& startup, std::istream* in, s
                 "nothing was written: writing to a disk needs consent (answer yes, or give --yes)",
                 kExitUsageError, out);
   }
-  platform::OpenedDisk opened = disks->OpenForWriting(*path);
+  platform::OpenedDisk opened = disks.OpenForWriting(*path);
   if (!opened.device) return Fail(options, messages, opened.message, kExitUsageError, out);
 
-  CapacityRun run;
-  run.disk = opened.identity;
-  if (pending) {
-    capacity::Tally tally;
-    capacity::CountedDisk counted(*opened.device, tally);
-    run.recovery = capacity::RecoverInterruptedRun(counted, journal, opened.identity);
-    if (run.recovery->kind == capacity::Recovery::Kind::kUnproven) {
-      return Fail(options, messages,
-                  "the blocks of the interrupted run do not all read back as they were; "
-                  "the journal stays in " +
-                      journal.Where(),
-                  kExitUnfinished, out);
-    }
-  }
   capacity::ProbeSettings settings;
-  settings.key = NewKey();
   settings.progress = [&err](const std::string& line) { err << line << '\n'; };
   settings.stopRequested = [] { return interruptRequested.load(); };
+  capacity::CapacityRun run;
   {
     const InterruptGuard guard;
-    run.report = capacity::VerifyDisk(*opened.device, journal, opened.identity, settings);
+    run = capacity::VerifyOpenedDisk(opened, journal, pending.has_value(), settings);
+  }
+  if (capacity::EarlierRunUnproven(run)) {
+    return Fail(options, messages,
+                "the blocks of the interrupted run do not all read back as they were; "
+                "the journal stays in " +
+                    journal.Where(),
+                kExitUnfinished, out);
   }
 
   int code = kExitDone;
@@ -195,7 +129,7 @@ int VerifyCapacity(const Options& options, Startup& startup, std::istream* in, s
     AddFormatAndMessages(result, messages);
     out << result.dump(2) << '\n';
   } else {
-    out << CapacityText(run) << ObservationLine(told);
+    out << capacity::CapacityText(run) << ObservationLine(told);
   }
   return code;
 }

@@ -6,9 +6,6 @@ namespace zentrova::platform {
 
 namespace {
 
-constexpr std::uint32_t kBusSd = 12;
-constexpr std::uint32_t kBusMmc = 13;
-
 std::string WithoutBlanks(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -45,7 +42,8 @@ std::string DescriptorSerial(const StorageDescriptorFields& descriptor) {
 }
 
 bool IsUsbOrCardBus(std::uint32_t busType) {
-  return busType == storage_descriptor::kBusUsb || busType == kBusSd || busType == kBusMmc;
+  namespace sd = storage_descriptor;
+  return busType == sd::kBusUsb || busType == sd::kBusSd || busType == sd::kBusMmc;
 }
 
 }  // namespace zentrova::platform

@@ -50,6 +50,8 @@ inline constexpr std::uint32_t kBusAtapi = 2;
 inline constexpr std::uint32_t kBusAta = 3;
 inline constexpr std::uint32_t kBusUsb = 7;
 inline constexpr std::uint32_t kBusSata = 11;
+inline constexpr std::uint32_t kBusSd = 12;
+inline constexpr std::uint32_t kBusMmc = 13;
 inline constexpr std::uint32_t kBusNvme = 17;
 
 // DeviceType: the SCSI peripheral device type.

@@ -56,6 +56,11 @@ void ClosableView::ShowMessageBox(const std::string& text, const std::string& ca
   Forward([&](View& v) { v.ShowMessageBox(text, caption, icon); });
 }
 
+void ClosableView::AskQuestion(const std::string& text, const std::string& caption,
+                               int questionId) {
+  Forward([&](View& v) { v.AskQuestion(text, caption, questionId); });
+}
+
 void ClosableView::CopyToClipboard(const std::string& text) {
   Forward([&](View& v) { v.CopyToClipboard(text); });
 }

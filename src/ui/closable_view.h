@@ -33,6 +33,7 @@ class ClosableView final : public View {
   void Repaint() override;
   void ShowMessageBox(const std::string& text, const std::string& caption,
                       MessageIcon icon) override;
+  void AskQuestion(const std::string& text, const std::string& caption, int questionId) override;
   void CopyToClipboard(const std::string& text) override;
   void OpenAddress(const std::string& address) override;
   void SetWaitCursor(bool on) override;

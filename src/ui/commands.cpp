@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "net/site_address.h"
+#include "ui/capacity_verification.h"
 #include "ui/dialog_texts.h"
 #include "ui/refresh.h"
 #include "ui/report_links.h"
@@ -51,6 +52,8 @@ void ClickLabel(const Services& s, int controlId) {
       return SafelyRemoveCurrentDrive(s);
     case kReportLabel:
       return Open(s.view, net::ReportPageAddress(s.state.net));
+    case kVerifyLabel:
+      return AskToVerifyCapacity(s);
     case kListCaption:
       return ForceRefresh(s);
     case kAlignToolLabel:

@@ -1,6 +1,7 @@
 #pragma once
 // The dialog's smaller actions: the clipboard copy of the report, link
-// clicks, the label commands, safe removal and the forced refresh.
+// clicks, the label commands, safe removal and the forced refresh (the
+// capacity verification's label asks its question, capacity_verification.h).
 
 #include <string>
 

@@ -1,15 +1,17 @@
 #include "ui/dialog.h"
 
+#include "ui/capacity_verification.h"
 #include "ui/commands.h"
 #include "ui/refresh.h"
 #include "ui/report.h"
 
 namespace zentrova::ui {
 
-Dialog::Dialog(AppState& state, platform::Platform& platform, platform::Web& web, View& view)
+Dialog::Dialog(AppState& state, platform::Platform& platform, platform::Web& web, View& view,
+               CapacityAccess* capacity)
     : view_(view),
       web_(web, state.core.abandoned),
-      services_{state, platform, web_, view_},
+      services_{state, platform, web_, view_, capacity},
       worker_([this](const Request& r) { Run(r); }) {
   state.core.logFile.SetStop(&state.core.abandoned);
 }
@@ -42,6 +44,10 @@ void Dialog::ClickLink(const std::string& linkText) {
 
 void Dialog::RightClickPane() { CopyReportToClipboard(services_.state, view_); }
 
+void Dialog::AnswerQuestion(int questionId, bool yes) {
+  worker_.Post({.kind = Request::Kind::kAnswer, .questionId = questionId, .yes = yes});
+}
+
 void Dialog::Close() {
   services_.state.core.abandoned = true;
   worker_.Stop();
@@ -68,6 +74,8 @@ void Dialog::Run(const Request& request) {
       return ui::ClickLabel(s, request.controlId);
     case Request::Kind::kClickLink:
       return ui::ClickLink(s, request.linkText);
+    case Request::Kind::kAnswer:
+      return AnswerVerification(s, request.questionId, request.yes);
   }
 }
 

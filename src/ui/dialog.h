@@ -25,9 +25,11 @@ namespace zentrova::ui {
 
 class Dialog {
  public:
-  // `state`, `platform` and `web` must outlive the dialog; `view` need
-  // only last until Close.
-  Dialog(AppState& state, platform::Platform& platform, platform::Web& web, View& view);
+  // `state`, `platform`, `web` and `capacity` must outlive the dialog;
+  // `view` need only last until Close. Without `capacity` the dialog
+  // offers no capacity verification.
+  Dialog(AppState& state, platform::Platform& platform, platform::Web& web, View& view,
+         CapacityAccess* capacity = nullptr);
   // Waits for the running request (the ones still waiting are dropped).
   ~Dialog();
   Dialog(const Dialog&) = delete;
@@ -44,12 +46,16 @@ class Dialog {
   void ClickLabel(int controlId);
   void ClickLink(const std::string& linkText);
   void RightClickPane();
+  // The user's answer to a question of the view (View::AskQuestion).
+  void AnswerQuestion(int questionId, bool yes);
 
   // The user closed the dialog (on the view's thread). Returns at once,
   // even while a request waits for a device: the waiting requests are
   // dropped and the running one goes on to its end without showing,
-  // sending, requesting or writing anything more. The view is not called
-  // after this returns.
+  // sending, requesting or writing anything more. A capacity verification
+  // under way stops and puts the disk's blocks back before its request
+  // ends; the destructor waits for that. The view is not called after this
+  // returns.
   void Close();
 
   // On the view's thread, about four times a second: shows the scan's

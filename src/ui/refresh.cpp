@@ -133,6 +133,7 @@ void RefreshDeviceList(const Services& s, std::string_view letter, std::string_v
   PruneVanishedDrives(state.core, s.platform);
   s.view.SetLabelVisible(kRemoveLabel, false);
   s.view.SetLabelVisible(kReportLabel, false);
+  s.view.SetLabelVisible(kVerifyLabel, false);
   s.view.ClearList();
 
   if (IsFullRefresh(letter, action)) {

@@ -24,12 +24,14 @@
 namespace zentrova::ui {
 
 struct Request {
-  enum class Kind { kRefresh, kSelect, kDeviceChange, kClickLabel, kClickLink };
+  enum class Kind { kRefresh, kSelect, kDeviceChange, kClickLabel, kClickLink, kAnswer };
   Kind kind = Kind::kRefresh;
   char letter = 0;       // kSelect
   DeviceChange change;   // kDeviceChange
   int controlId = 0;     // kClickLabel
   std::string linkText;  // kClickLink
+  int questionId = 0;    // kAnswer
+  bool yes = false;      // kAnswer
   bool operator==(const Request&) const = default;
 };
 

@@ -5,6 +5,7 @@
 #include "flash/decode_flash_id.h"
 #include "net/query_texts.h"
 #include "net/service_requests.h"
+#include "ui/capacity_verification.h"
 #include "usb/eject.h"
 
 namespace zentrova::ui {
@@ -101,7 +102,10 @@ ReportInputs PrepareReport(const Services& s, std::string_view letter) {
   ReportInputs in;
   in.letter = std::string(letter);
   state.ui.currentLetter = in.letter;
-  if (!letter.empty()) SetReportLabels(s.view, s.platform, letter);
+  if (!letter.empty()) {
+    SetReportLabels(s.view, s.platform, letter);
+    SetVerifyLabel(s, letter);
+  }
 
   in.rowIndex = ReportRowIndex(letter);
   Row& row = state.core.table.row(in.rowIndex);

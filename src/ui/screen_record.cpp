@@ -11,6 +11,7 @@ ScreenRecord::ScreenRecord() {
   screen_.labels[kMessageLabel] = {"", true};
   screen_.labels[kRemoveLabel] = {"", false};
   screen_.labels[kReportLabel] = {"", false};
+  screen_.labels[kVerifyLabel] = {"", false};
   screen_.labels[kListCaption] = {std::string(kInitialListCaption), true};
 }
 
@@ -43,6 +44,11 @@ std::vector<std::string> ScreenRecord::ClickableTexts() const {
   for (const LinkRange& r : FindAddressRanges(pane))
     texts.push_back(pane.substr(r.start, r.length));
   return texts;
+}
+
+std::optional<int> ScreenRecord::TakeOpenQuestion() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(openQuestion_, std::nullopt);
 }
 
 void ScreenRecord::ClearList() {
@@ -103,6 +109,13 @@ void ScreenRecord::ShowMessageBox(const std::string& text, const std::string& ca
                                   MessageIcon icon) {
   std::lock_guard lock(mutex_);
   effects_.messageBoxes.push_back({text, caption, icon});
+}
+
+void ScreenRecord::AskQuestion(const std::string& text, const std::string& caption,
+                               int questionId) {
+  std::lock_guard lock(mutex_);
+  effects_.questions.push_back({text, caption});
+  openQuestion_ = questionId;
 }
 
 void ScreenRecord::CopyToClipboard(const std::string& text) {

@@ -1,7 +1,7 @@
 #pragma once
 // A view without a toolkit: it keeps what the dialog's controls show and
-// what each step caused (message boxes, opened addresses, clipboard,
-// ejected drives). The command line prints it; tests read it. Safe to
+// what each step caused (message boxes, questions, opened addresses,
+// clipboard, ejected drives). The command line prints it; tests read it. Safe to
 // drive from the refresh worker while another thread reads it.
 
 #include <map>
@@ -19,6 +19,12 @@ struct MessageBoxRecord {
   std::string caption;
   MessageIcon icon = MessageIcon::kInformation;
   bool operator==(const MessageBoxRecord&) const = default;
+};
+
+struct QuestionRecord {
+  std::string text;
+  std::string caption;
+  bool operator==(const QuestionRecord&) const = default;
 };
 
 struct LabelRecord {
@@ -42,6 +48,7 @@ struct Screen {
 // What a step caused.
 struct StepEffects {
   std::vector<MessageBoxRecord> messageBoxes;
+  std::vector<QuestionRecord> questions;
   std::vector<std::string> opened;
   std::optional<std::string> clipboard;
   std::vector<char> ejected;
@@ -57,6 +64,9 @@ class ScreenRecord final : public View {
   StepEffects TakeEffects();
   // The user's own selection in the list (a click on an entry).
   void UserSelects(int index);
+  // The last question asked and not yet answered, taken: the user answers
+  // it once.
+  std::optional<int> TakeOpenQuestion();
 
   // The texts of the pane's links: the report's links, then the addresses
   // the pane detects.
@@ -75,6 +85,7 @@ class ScreenRecord final : public View {
   void Repaint() override {}
   void ShowMessageBox(const std::string& text, const std::string& caption,
                       MessageIcon icon) override;
+  void AskQuestion(const std::string& text, const std::string& caption, int questionId) override;
   void CopyToClipboard(const std::string& text) override;
   void OpenAddress(const std::string& address) override;
   void SetWaitCursor(bool) override {}
@@ -84,6 +95,7 @@ class ScreenRecord final : public View {
   mutable std::mutex mutex_;
   Screen screen_;
   StepEffects effects_;
+  std::optional<int> openQuestion_;
 };
 
 }  // namespace zentrova::ui

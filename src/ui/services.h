@@ -1,9 +1,11 @@
 #pragma once
 // What the dialog logic works with: the process-wide state, the machine,
-// the web client and the view.
+// the web client, the view and, when the program gives them, the disks it
+// may write for a capacity verification.
 
 #include "platform/platform.h"
 #include "ui/app_state.h"
+#include "ui/capacity_access.h"
 #include "ui/view.h"
 
 namespace zentrova::ui {
@@ -13,6 +15,7 @@ struct Services {
   platform::Platform& platform;
   platform::Web& web;
   View& view;
+  CapacityAccess* capacity = nullptr;
 };
 
 }  // namespace zentrova::ui

@@ -9,9 +9,11 @@
 // it therefore sits behind its own lock.
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/block_device.h"
 #include "ui/list_marks.h"
 
 namespace zentrova::ui {
@@ -33,6 +35,14 @@ class SharedText {
   std::string text_;
 };
 
+// A capacity verification the user was asked to agree to: the question's
+// number and the disk it names.
+struct AskedVerification {
+  int questionId = 0;
+  char letter = 0;
+  platform::DiskIdentity disk;
+};
+
 struct UiState {
   // The letter of the last report composed; safe removal acts on it.
   std::string currentLetter;
@@ -47,6 +57,10 @@ struct UiState {
   std::vector<std::string> listEntries;
   // Their kinds and health badges, in the same order.
   std::vector<ListMarks> listMarks;
+  // The verification waiting for the user's answer, and the number of the
+  // last question asked.
+  std::optional<AskedVerification> askedVerification;
+  int lastQuestionId = 0;
 };
 
 }  // namespace zentrova::ui

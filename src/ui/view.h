@@ -1,6 +1,7 @@
 #pragma once
 // The main dialog as the presenter sees it: the controls it drives, the
-// message boxes, the clipboard, the system's opener and the wait cursor.
+// message boxes and questions, the clipboard, the system's opener and the
+// wait cursor.
 // A toolkit implements it (the Qt dialog), and so does the screen record
 // that the command line prints and the tests read.
 //
@@ -33,6 +34,7 @@ enum ControlId : int {
   kReportLabel = 1020,     // "Report(E:)", hidden until a report
   kListCaption = 1022,     // "Local devices list(...)": click = force refresh
   kAlignToolLabel = 1027,  // no such control in the dialog; its command exists
+  kVerifyLabel = 1030,     // "Verify capacity(E:)", shown with a removable disk's report
 };
 
 enum class MessageIcon { kInformation, kWarning };
@@ -82,6 +84,11 @@ class View {
   // A message box; returns without waiting for the user.
   virtual void ShowMessageBox(const std::string& text, const std::string& caption,
                               MessageIcon icon) = 0;
+  // A question the user answers yes or no; returns without waiting for
+  // the user. The answer goes to Dialog::AnswerQuestion with `questionId`;
+  // a question closed without an answer counts as no and need not be
+  // answered at all.
+  virtual void AskQuestion(const std::string& text, const std::string& caption, int questionId) = 0;
   // The clipboard, as plain 8-bit text.
   virtual void CopyToClipboard(const std::string& text) = 0;
   // Hands an address to the system's opener (the default browser or mail

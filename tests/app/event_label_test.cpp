@@ -20,13 +20,14 @@ TEST(EventLabel, NamesEachEventAsWritten) {
       { "select": "E" },
       { "click": 1022 },
       { "clickLink": "TRIM" },
-      { "rightClick": "pane" } ] })",
+      { "rightClick": "pane" },
+      { "answer": "yes" } ] })",
                                                               "test.json");
   std::vector<std::string> labels;
   for (const platform::sim::Event& event : m.events) labels.push_back(EventLabel(event));
   EXPECT_EQ(labels, (std::vector<std::string>{"set devices, usb", "arrive F", "remove F",
                                               "notify 0x8004", "select E", "click 1022",
-                                              "clickLink TRIM", "rightClick pane"}));
+                                              "clickLink TRIM", "rightClick pane", "answer yes"}));
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ struct Stick {
   int busType = 7;
   int driveType = 2;
   std::string fileSystem;
+  std::string events;  // the machine's events, a JSON array; empty: none
 };
 
 class VerifyCapacity : public ::testing::Test {
@@ -49,13 +50,17 @@ class VerifyCapacity : public ::testing::Test {
                         "serial": "0123456789AB" },
         "deviceNumber": { "deviceType": 7, "deviceNumber": 1, "partitionNumber": 0 } } ],
       "physicalDrives": { "1": { "lengthBytes": )"
-        << s.claimed << R"(, "medium": )" << s.medium << " } } }";
+        << s.claimed << R"(, "medium": )" << s.medium << " } }"
+        << (s.events.empty() ? "" : R"(, "events": )" + s.events) << " }";
     return scratch_.File("m.json");
   }
   Result Run(const Stick& s, std::vector<std::string> extra, std::istream* in = nullptr) {
     std::vector<std::string> args{"--machine", Machine(s),   "--verify-capacity",
                                   "E:",        "--data-dir", DataDir()};
     args.insert(args.end(), extra.begin(), extra.end());
+    return RunArgs(args, in);
+  }
+  Result RunArgs(const std::vector<std::string>& args, std::istream* in = nullptr) {
     platform::DiskFiles files(scratch_.path());
     std::ostringstream out, err;
     const int code = RunZentrova(args, out, err, files, false, in);
@@ -231,6 +236,42 @@ TEST_F(VerifyCapacity, WithASiteTheVerdictIsToldWithTheSticksUsbIdentity) {
   EXPECT_EQ(offline.code, kExitNotGenuine) << offline.err;
   EXPECT_EQ(offline.out.find("Web service"), std::string::npos) << offline.out;
   EXPECT_EQ(service.Targets().size(), 1u);
+}
+
+}  // namespace
+}  // namespace zentrova::app
+
+namespace zentrova::app {
+namespace {
+
+// The dialog's verification played from a machine file's events: the
+// click asks, a no writes nothing, a yes puts the report in the pane and
+// leaves no journal behind.
+TEST_F(VerifyCapacity, AMachineFilesEventsPlayTheDialogsVerification) {
+  Stick fake;
+  fake.medium = R"({ "blockBytes": 4096, "wrapBytes": 6291456 })";
+  fake.events = R"([ { "click": 1030 }, { "answer": "no" }, { "click": 1030 },
+                     { "answer": "yes" } ])";
+  const Result r = RunArgs({"--machine", Machine(fake), "--json", "--data-dir", DataDir()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json steps = json::parse(r.out)["steps"];
+  ASSERT_EQ(steps.size(), 5u);
+  EXPECT_EQ(steps[0]["labels"]["1030"], (json{{"text", "Verify capacity(E:)"}, {"visible", true}}));
+  const json question = steps[1]["questions"][0];
+  EXPECT_EQ(question["caption"], "Verify capacity");
+  EXPECT_NE(question["text"].get<std::string>().find(DataDir()), std::string::npos) << question;
+  EXPECT_FALSE(steps[2].contains("questions"));
+  EXPECT_EQ(steps[2]["pane"], steps[0]["pane"]);
+  EXPECT_EQ(steps[4]["after"], "answer yes");
+  const std::string pane = steps[4]["pane"];
+  EXPECT_EQ(pane.rfind("Capacity verification of \\\\.\\PHYSICALDRIVE1: Generic Flash Disk", 0), 0u)
+      << pane;
+  EXPECT_NE(pane.find("  Verdict      : wrap-around: writes past 6291456 bytes land on earlier "
+                      "blocks\r\n"),
+            std::string::npos);
+  EXPECT_NE(pane.find("read back as they were"), std::string::npos);
+  EXPECT_EQ(steps[4]["messageBoxes"], json::array());
+  EXPECT_EQ(JournalsLeft(), 0u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -182,6 +183,31 @@ TEST_F(GuiTest, TheElevationBarShowsBelowTheDialogAndItsButtonAsks) {
   EXPECT_EQ(window_.size(), size);
 }
 
+// The capacity verification's question: the view returns at once, the box
+// shows Yes and No (No first in focus), and the answer reaches the logic
+// with the question's number. Its label waits hidden beside the messages.
+TEST_F(GuiTest, TheQuestionBoxAnswersWithoutBlocking) {
+  ClickableLabel* verify = window_.label(ui::kVerifyLabel);
+  ASSERT_NE(verify, nullptr);
+  EXPECT_FALSE(verify->isVisible());
+  EXPECT_FALSE(verify->geometry().intersects(window_.label(ui::kMessageLabel)->geometry()));
+
+  std::vector<std::pair<int, bool>> answers;
+  window_.SetActions(
+      {.answerQuestion = [&answers](int id, bool yes) { answers.emplace_back(id, yes); }});
+  for (const bool yes : {true, false}) {
+    view_.AskQuestion("Verify the capacity of E:?", "Verify capacity", yes ? 7 : 8);
+    QCoreApplication::sendPostedEvents();
+    auto* box = window_.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Verify the capacity of E:?");
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    QTest::mouseClick(box->button(yes ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(answers, (std::vector<std::pair<int, bool>>{{7, true}, {8, false}}));
+}
+
 // The window resizes: the list and the pane grow with it, the bottom strip
 // follows the bottom edge, and it cannot shrink below its first size. The
 // list has room for a dozen entries, the menu bar leaves the background
@@ -220,10 +246,10 @@ TEST_F(GuiTest, WindowResizesAndItsPartsFollow) {
 // The dialog knows every option that is not the command line's own output
 // option, and --help lists them.
 TEST(GuiOptionsTest, SharedOptionsAreTakenOutputOptionsRefused) {
-  const ParsedGuiCommandLine parsed =
-      ParseGuiCommandLine({"--machine", kMachine, "--debug-log", "--dump", "ata,phison", "--site",
-                           "http://www.test.localhost:8080/", "--offline", "--images",
-                           ZENTROVA_SOURCE_DIR, "--play-events", "--screenshot", "shot.png"});
+  const ParsedGuiCommandLine parsed = ParseGuiCommandLine(
+      {"--machine", kMachine, "--debug-log", "--dump", "ata,phison", "--site",
+       "http://www.test.localhost:8080/", "--offline", "--images", ZENTROVA_SOURCE_DIR,
+       "--play-events", "--screenshot", "shot.png", "--data-dir", "journals"});
   ASSERT_TRUE(parsed.options) << parsed.err;
   const GuiOptions& options = *parsed.options;
   EXPECT_EQ(options.machine, kMachine);
@@ -234,6 +260,7 @@ TEST(GuiOptionsTest, SharedOptionsAreTakenOutputOptionsRefused) {
   EXPECT_EQ(options.images, ZENTROVA_SOURCE_DIR);
   EXPECT_TRUE(options.playEvents);
   EXPECT_EQ(options.screenshot, "shot.png");
+  EXPECT_EQ(options.dataDir, "journals");
 
   for (const char* cliOnly : {"--json", "--verbose", "--trace=t", "--capture=c"}) {
     const ParsedGuiCommandLine refused = ParseGuiCommandLine({cliOnly});
@@ -243,8 +270,9 @@ TEST(GuiOptionsTest, SharedOptionsAreTakenOutputOptionsRefused) {
 
   const ParsedGuiCommandLine help = ParseGuiCommandLine({"--help"});
   EXPECT_EQ(help.exitCode, app::kExitDone);
-  for (const char* option : {"--machine", "--debug-log", "--dump", "--site", "--offline",
-                             "--images", "--play-events", "--screenshot", "--version"}) {
+  for (const char* option :
+       {"--machine", "--debug-log", "--dump", "--site", "--offline", "--images", "--play-events",
+        "--screenshot", "--data-dir", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }

@@ -100,6 +100,7 @@ TEST(BadMachine, MessageNamesFilePathAndFault) {
        "unknown key"},
       {R"({ "events": [ { "click": 1, "select": "E" } ] })", "$.events[0]", "exactly one key"},
       {R"({ "events": [ { "remove": "FF" } ] })", "$.events[0].remove", "drive letter"},
+      {R"({ "events": [ { "answer": "maybe" } ] })", "$.events[0].answer", "\"yes\" or \"no\""},
       {R"({ "events": [ { "set": { "format": "x" } } ] })", "$.events[0].set.format",
        "unknown key"},
       {R"({ "events": [ { "set": { "devices": { "d": { "delay": 1 } } } } ] })",

@@ -79,7 +79,8 @@ constexpr const char* kEveryKey = R"({
     { "arrive": { "root": "F:\\", "device": "d2" } },
     { "remove": "f:" }, { "select": "e:\\" },
     { "notify": { "event": "0x8004", "deviceType": 5, "unitMask": 16, "flags": 1 } },
-    { "click": 1022 }, { "clickLink": "TRIM" }, { "rightClick": "pane" } ] })";
+    { "click": 1022 }, { "clickLink": "TRIM" }, { "rightClick": "pane" },
+    { "answer": "yes" }, { "answer": "no" } ] })";
 
 void ExpectRoundTrip(const std::string& text, const std::string& name) {
   const Machine read = ReadMachine(text, name);
@@ -138,11 +139,13 @@ TEST(MachineCodec, TheModelKeepsWhatTheFileSays) {
   const UsbDevice& device = *hc.rootHub->ports[4].device;
   EXPECT_EQ(device.strings.at(2), "USB \xE4\xB8\xAD");  // UTF-8, served as UTF-16LE
   EXPECT_EQ(device.configuration->maxPacketSize, 64);   // follows bcdUSB 1.1
-  ASSERT_EQ(m.events.size(), 8u);
+  ASSERT_EQ(m.events.size(), 10u);
   EXPECT_EQ(m.events[0].set.named,
             (std::vector<Section>{Section::kUsb, Section::kOs, Section::kClock, Section::kDevices,
                                   Section::kRegistry}));
   EXPECT_FALSE(m.events[0].set.values.os);
+  EXPECT_TRUE(m.events[8].yes);
+  EXPECT_FALSE(m.events[9].yes);
 }
 
 TEST(MachineCodec, ACaptureLikeModelIsWrittenAsAFileTheReaderTakes) {

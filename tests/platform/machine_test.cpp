@@ -174,9 +174,10 @@ TEST(Events, AreValidatedIntoStructs) {
       { "select": "E" },
       { "click": 1022 },
       { "clickLink": "TRIM" },
-      { "rightClick": "pane" } ] })");
+      { "rightClick": "pane" },
+      { "answer": "yes" } ] })");
   const auto& e = m->Events();
-  ASSERT_EQ(e.size(), 8u);
+  ASSERT_EQ(e.size(), 9u);
   EXPECT_EQ(e[0].set.named, (std::vector<Section>{Section::kDevices, Section::kUsb}));
   EXPECT_EQ(e[1].kind, Event::Kind::kArrive);
   EXPECT_EQ(e[1].letter, 'F');
@@ -187,6 +188,8 @@ TEST(Events, AreValidatedIntoStructs) {
   EXPECT_EQ(e[3].deviceType, 5u);
   EXPECT_EQ(e[5].controlId, 1022);
   EXPECT_EQ(e[6].text, "TRIM");
+  EXPECT_EQ(e[8].kind, Event::Kind::kAnswer);
+  EXPECT_TRUE(e[8].yes);
 }
 
 TEST(Events, EffectsChangeTheMachine) {

@@ -56,6 +56,14 @@ std::string WithoutElapsedTime(const std::string& out) {
   return WithoutTimeStamps(json.dump(2));
 }
 
+// A capture holds what the system answered, never a disk's blocks: its
+// replay has no disk to write, so it offers no capacity verification.
+std::string WithoutVerifyLabel(const std::string& out) {
+  nlohmann::json json = nlohmann::json::parse(out);
+  for (nlohmann::json& step : json["steps"]) step["labels"].erase("1030");
+  return json.dump(2);
+}
+
 bool IsMachineFile(const fs::path& path) {
   std::ifstream in(path);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -114,7 +122,7 @@ TEST_P(BothWays, TheWindowsPathGivesWhatTheSimulatedMachineGives) {
       RunCli({"--machine", machine, "--json", "--offline", "--capture", dir.File("direct.json")},
              dir.path());
   ASSERT_EQ(capturedDirectly.code, 0) << capturedDirectly.err;
-  EXPECT_EQ(WithoutElapsedTime(replayed.out), WithoutElapsedTime(direct.out));
+  EXPECT_EQ(WithoutElapsedTime(replayed.out), WithoutElapsedTime(WithoutVerifyLabel(direct.out)));
   EXPECT_EQ(WithoutTimeStamps(dir.Read("capture.json")),
             WithoutTimeStamps(dir.Read("direct.json")));
 }

@@ -43,9 +43,9 @@ std::string TwoPartitionFlashMachine() {
 })";
 }
 
-DialogHarness::DialogHarness(const std::string& machineJson)
+DialogHarness::DialogHarness(const std::string& machineJson, CapacityAccess* capacity)
     : machine(testing::MachineFromText(machineJson)),
-      dialog(std::make_unique<Dialog>(state, *machine, web, screen)) {}
+      dialog(std::make_unique<Dialog>(state, *machine, web, screen, capacity)) {}
 
 DialogHarness::~DialogHarness() { dialog.reset(); }
 

@@ -37,7 +37,9 @@ std::string TwoPartitionFlashMachine();
 
 class DialogHarness {
  public:
-  explicit DialogHarness(const std::string& machineJson);
+  // `capacity`: the disks a capacity verification may write (none: the
+  // dialog offers none).
+  explicit DialogHarness(const std::string& machineJson, CapacityAccess* capacity = nullptr);
   ~DialogHarness();
 
   void Serve(ServiceAnswers answers);  // point the site address at a loopback service

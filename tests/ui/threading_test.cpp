@@ -96,6 +96,9 @@ class GatedScreen final : public View {
   void ShowMessageBox(const std::string& t, const std::string& c, MessageIcon i) override {
     record_.ShowMessageBox(t, c, i);
   }
+  void AskQuestion(const std::string& t, const std::string& c, int id) override {
+    record_.AskQuestion(t, c, id);
+  }
   void CopyToClipboard(const std::string& t) override { record_.CopyToClipboard(t); }
   void OpenAddress(const std::string& a) override { record_.OpenAddress(a); }
   void SetWaitCursor(bool) override {}

@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   gui::QtView view(window);
   int exitCode = app::kExitDone;
   {
-    app::DialogHost host(*startup, view, "zentrova-gui", std::cerr);
+    app::DialogHost host(*startup, view, "zentrova-gui", std::cerr, options.dataDir);
     ui::Elevation elevation(platform::linux_backend::ProgramBesideThisOne("zentrova"));
     AdministratorRun administratorRun;
     const auto showBar = [&window, &elevation] { window.ShowElevationBar(elevation.bar()); };
@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
         .clickLink = [&host](const std::string& text) { host.logic().ClickLink(text); },
         .rightClickPane = [&host] { host.logic().RightClickPane(); },
         .inspectAsAdministrator = inspectAsAdministrator,
+        .answerQuestion = [&host](int id, bool yes) { host.logic().AnswerQuestion(id, yes); },
     });
     window.show();
     host.Start();

@@ -77,8 +77,9 @@ MainDialog::MainDialog(std::string makerSite, QWidget* parent) : QDialog(parent)
   caption->setStyleSheet("QToolTip { color: rgb(0,0,255); background: white; }");
   auto* detail = new QLabel(Std(ui::kDetailCaption), this);
   Place(detail, Units(12, 68, 75, 9).translated(0, listExtra_), Anchor::kFixed);
-  AddLabel(ui::kMessageLabel, "", Units(90, 69, 171, 9).translated(0, listExtra_), true)
+  AddLabel(ui::kMessageLabel, "", Units(90, 69, 124, 9).translated(0, listExtra_), true)
       ->setCursor(Qt::ArrowCursor);
+  AddLabel(ui::kVerifyLabel, "", Units(216, 69, 77, 9).translated(0, listExtra_), true)->hide();
   AddLabel(ui::kRemoveLabel, "", Units(135, 2, 80, 9), true)->hide();
   AddLabel(ui::kReportLabel, "", Units(219, 3, 75, 9), true)->hide();
 
@@ -326,6 +327,18 @@ void MainDialog::ShowMessageBox(const std::string& text, const std::string& capt
       icon == ui::MessageIcon::kWarning ? QMessageBox::Warning : QMessageBox::Information;
   auto* box = new QMessageBox(qtIcon, Decode(caption), Decode(text), QMessageBox::Ok, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+void MainDialog::AskQuestion(const std::string& text, const std::string& caption, int questionId) {
+  auto* box = new QMessageBox(QMessageBox::Question, Decode(caption), Decode(text),
+                              QMessageBox::Yes | QMessageBox::No, this);
+  box->setDefaultButton(QMessageBox::No);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::finished, this, [this, box, questionId] {
+    const bool yes = box->clickedButton() == box->button(QMessageBox::Yes);
+    if (actions_.answerQuestion) actions_.answerQuestion(questionId, yes);
+  });
   box->open();
 }
 

@@ -28,6 +28,7 @@ struct DialogActions {
   std::function<void(const std::string& linkText)> clickLink;
   std::function<void()> rightClickPane;
   std::function<void()> inspectAsAdministrator;
+  std::function<void(int questionId, bool yes)> answerQuestion;
 };
 
 class MainDialog : public QDialog {
@@ -52,6 +53,9 @@ class MainDialog : public QDialog {
   // the title alone.
   void ShowProgress(const std::string& text);
   void ShowMessageBox(const std::string& text, const std::string& caption, ui::MessageIcon icon);
+  // A yes-or-no box that does not block: the answer goes to the actions
+  // once the user gives it (closing the box is a no).
+  void AskQuestion(const std::string& text, const std::string& caption, int questionId);
   void ShowAbout();
   // The bar below the dialog's own layout: what privilege is missing and the
   // "Inspect as administrator" button. The window grows by its height while

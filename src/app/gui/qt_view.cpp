@@ -76,6 +76,10 @@ void QtView::ShowMessageBox(const std::string& text, const std::string& caption,
   Post([text, caption, icon](MainDialog& d) { d.ShowMessageBox(text, caption, icon); });
 }
 
+void QtView::AskQuestion(const std::string& text, const std::string& caption, int questionId) {
+  Post([text, caption, questionId](MainDialog& d) { d.AskQuestion(text, caption, questionId); });
+}
+
 void QtView::CopyToClipboard(const std::string& text) {
   Post([text](MainDialog&) {
     QApplication::clipboard()->setText(QString::fromStdString(service::GbkToUtf8(text)));

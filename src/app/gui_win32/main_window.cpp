@@ -28,7 +28,8 @@ constexpr int kPaneFontPoints = 9;
 constexpr int kSmallFontPoints = 8;
 
 bool IsLinkLabel(int id) {
-  return id == ui::kMessageLabel || id == ui::kRemoveLabel || id == ui::kReportLabel;
+  return id == ui::kMessageLabel || id == ui::kRemoveLabel || id == ui::kReportLabel ||
+         id == ui::kVerifyLabel;
 }
 
 // Only these addresses ever reach the system's opener.
@@ -220,6 +221,14 @@ void MainWindow::ShowMessageBox(const std::string& text, const std::string& capt
   MessageBoxW(dialog_, FromGbk(text).c_str(), FromGbk(caption).c_str(), style);
 }
 
+// Modal on the dialog's thread only: the worker has gone on, and the answer
+// reaches it as a request of its own.
+void MainWindow::AskQuestion(const std::string& text, const std::string& caption, int questionId) {
+  const int answer = MessageBoxW(dialog_, FromGbk(text).c_str(), FromGbk(caption).c_str(),
+                                 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  if (actions_.answerQuestion) actions_.answerQuestion(questionId, answer == IDYES);
+}
+
 void MainWindow::ShowAbout() {
   const std::wstring text = FromUtf8(ui::kAboutVersion) + L"\n" + FromUtf8(ui::kAboutNotice) +
                             L"\n\nZentrova:\n" + FromUtf8(ui::kCreditPageAddress);
@@ -262,8 +271,8 @@ void MainWindow::OnCommand(int id, int code) {
     }
     return;
   }
-  if (code == STN_CLICKED && id >= ui::kCreditLabel && id <= ui::kListCaption &&
-      actions_.clickLabel) {
+  const bool label = (id >= ui::kCreditLabel && id <= ui::kListCaption) || id == ui::kVerifyLabel;
+  if (code == STN_CLICKED && label && actions_.clickLabel) {
     actions_.clickLabel(id);
   }
 }

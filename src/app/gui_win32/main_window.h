@@ -23,6 +23,7 @@ struct WindowActions {
   std::function<void(const std::string& linkText)> clickLink;
   std::function<void()> rightClickPane;
   std::function<void(const ui::DeviceChange& change)> deviceChanged;
+  std::function<void(int questionId, bool yes)> answerQuestion;
 };
 
 class MainWindow {
@@ -49,6 +50,9 @@ class MainWindow {
   // the title alone.
   void ShowProgress(const std::string& text);
   void ShowMessageBox(const std::string& text, const std::string& caption, ui::MessageIcon icon);
+  // Yes or no; the answer goes to the actions (none when the window is
+  // going away meanwhile).
+  void AskQuestion(const std::string& text, const std::string& caption, int questionId);
   void ShowAbout();
   void CopyToClipboard(const std::string& text);
   void OpenAddress(const std::string& address);

@@ -16,6 +16,7 @@
 #include "app/gui_win32/main_window.h"
 #include "app/gui_win32/screenshot.h"
 #include "app/gui_win32/win32_view.h"
+#include "app/machine_disks.h"
 #include "app/progress_line.h"
 #include "app/startup.h"
 #include "platform/disk_files.h"
@@ -50,6 +51,7 @@ void Connect(Session& s) {
       .clickLabel = [&logic](int id) { logic.ClickLabel(id); },
       .clickLink = [&logic](const std::string& text) { logic.ClickLink(text); },
       .rightClickPane = [&logic] { logic.RightClickPane(); },
+      .answerQuestion = [&logic](int id, bool yes) { logic.AnswerQuestion(id, yes); },
   };
   // The system's device notifications concern this computer only, not a
   // machine file.
@@ -174,7 +176,8 @@ int RunDialog(HINSTANCE instance, const gui::GuiOptions& options) {
   gui_win32::Win32View view;
   int exitCode = app::kExitDone;
   {
-    ui::Dialog logic(startup->state(), startup->machine(), startup->web(), view);
+    app::MachineDisks disks(*startup, options.dataDir);
+    ui::Dialog logic(startup->state(), startup->machine(), startup->web(), view, &disks);
     Session session{.options = options, .startup = *startup, .view = view, .logic = logic};
     const INT_PTR result =
         DialogBoxParamW(instance, MAKEINTRESOURCEW(gui_win32::MainWindow::kTemplateId), nullptr,

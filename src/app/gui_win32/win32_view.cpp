@@ -86,6 +86,10 @@ void Win32View::ShowMessageBox(const std::string& text, const std::string& capti
   Post([text, caption, icon](MainWindow& w) { w.ShowMessageBox(text, caption, icon); });
 }
 
+void Win32View::AskQuestion(const std::string& text, const std::string& caption, int questionId) {
+  Post([text, caption, questionId](MainWindow& w) { w.AskQuestion(text, caption, questionId); });
+}
+
 void Win32View::CopyToClipboard(const std::string& text) {
   Post([text](MainWindow& w) { w.CopyToClipboard(text); });
 }

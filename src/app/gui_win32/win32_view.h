@@ -42,6 +42,7 @@ class Win32View final : public ui::View {
   void Repaint() override;
   void ShowMessageBox(const std::string& text, const std::string& caption,
                       ui::MessageIcon icon) override;
+  void AskQuestion(const std::string& text, const std::string& caption, int questionId) override;
   void CopyToClipboard(const std::string& text) override;
   void OpenAddress(const std::string& address) override;
   void SetWaitCursor(bool on) override;

@@ -32,8 +32,9 @@ std::vector<Event> MachineReader::ReadEvents(const Json& value, const std::strin
   for (std::size_t i = 0; i < value.size(); ++i) {
     const Json& x = value[i];
     const std::string at = PathIndex(path, i);
-    reader_.Object(
-        x, at, {"set", "arrive", "remove", "notify", "select", "click", "clickLink", "rightClick"});
+    reader_.Object(x, at,
+                   {"set", "arrive", "remove", "notify", "select", "click", "clickLink",
+                    "rightClick", "answer"});
     if (x.size() != 1) {
       reader_.Fail(at, "an event has exactly one key, this one has " + std::to_string(x.size()));
     }
@@ -85,6 +86,13 @@ std::vector<Event> MachineReader::ReadEvents(const Json& value, const std::strin
     } else if (key == "click") {
       event.kind = Event::Kind::kClick;
       event.controlId = static_cast<int>(reader_.Number(body, bp, 0x7FFFFFFF));
+    } else if (key == "answer") {
+      event.kind = Event::Kind::kAnswer;
+      const std::string answer = reader_.Text(body, bp);
+      if (answer != "yes" && answer != "no") {
+        reader_.Fail(bp, "expected \"yes\" or \"no\", found " + body.dump());
+      }
+      event.yes = answer == "yes";
     } else {
       event.kind = key == "clickLink" ? Event::Kind::kClickLink : Event::Kind::kRightClick;
       event.text = reader_.Text(body, bp);
@@ -116,6 +124,8 @@ Json WriteEvent(const Event& e) {
       return Json{{"clickLink", Latin1ToUtf8(e.text)}};
     case Event::Kind::kRightClick:
       return Json{{"rightClick", Latin1ToUtf8(e.text)}};
+    case Event::Kind::kAnswer:
+      return Json{{"answer", e.yes ? "yes" : "no"}};
   }
   return nullptr;
 }

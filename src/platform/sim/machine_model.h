@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sim/simulated_medium.h"
 #include "platform/sim/descriptor_builder.h"
 #include "platform/sim/responder.h"
+#include "platform/sim/simulated_medium.h"
 #include "platform/storage_descriptor.h"
 
 namespace zentrova::platform {
@@ -305,7 +305,17 @@ struct SectionsPatch {
 // One action of the machine's `events` list. The machine file describes
 // it; the front end plays it.
 struct Event {
-  enum class Kind { kSet, kArrive, kRemove, kNotify, kSelect, kClick, kClickLink, kRightClick };
+  enum class Kind {
+    kSet,
+    kArrive,
+    kRemove,
+    kNotify,
+    kSelect,
+    kClick,
+    kClickLink,
+    kRightClick,
+    kAnswer,
+  };
   Kind kind = Kind::kSet;
   SectionsPatch set;            // kSet
   Drive drive;                  // kArrive
@@ -316,6 +326,7 @@ struct Event {
   std::uint32_t flags = 0;
   int controlId = 0;  // kClick
   std::string text;   // kClickLink: the link text; kRightClick: the target
+  bool yes = false;   // kAnswer: yes, or no
   bool operator==(const Event&) const = default;
 };
 
