@@ -103,6 +103,25 @@ TEST(ServerTest, ControllerReportedByOneDeviceNamesItForAnotherOfTheSameKind) {
   EXPECT_EQ(server.Log().find("0701275CC1A3A618"), std::string::npos);
 }
 
+TEST(ServerTest, AStickFoundFakeWarnsTheNextOwnerOfOneOfItsKind) {
+  zentrova::testing::ScratchDir dir;
+  RunningServer server(dir.path() / "data");
+  std::ostringstream out, err;
+  const int code =
+      app::RunZentrova({"--machine", ZENTROVA_SOURCE_DIR "/tests/capacity/machines/usb-fake.json",
+                        "--verify-capacity", "E:", "--yes", "--data-dir", dir.File("journal"),
+                        "--site", server.Site()},
+                       out, err);
+  EXPECT_EQ(code, 4) << err.str();
+  EXPECT_NE(out.str().find("Web service  : told of this verdict"), std::string::npos) << out.str();
+
+  const std::string report = Zentrova({"--machine", UnprobedTwin(dir), "--site", server.Site()});
+  EXPECT_NE(report.find("Capacity check  : 1 of 1 verified devices with VID 13FE and PID 3600 "
+                        "hold less than they claim"),
+            std::string::npos)
+      << report;
+}
+
 TEST(ServerTest, EveryLinkOfTheDemoReportsOpensARealPage) {
   zentrova::testing::ScratchDir dir;
   RunningServer server(dir.path() / "data");
