@@ -25,7 +25,8 @@ constexpr Plotted kUsed{Measure::kPercentageUsed, "Percentage used", 1};
 constexpr Plotted kWritten{Measure::kDataWritten, "Data written (GB)", 1 / kBytesPerGb};
 
 PlotSeries SeriesOf(const Plotted& plotted, const std::vector<history::DiskReading>& readings) {
-  PlotSeries series{.name = std::string(plotted.name)};
+  PlotSeries series;
+  series.name = std::string(plotted.name);
   for (const history::DiskReading& r : readings) {
     if (const auto value = r[plotted.measure]) {
       series.points.push_back({r.time, static_cast<double>(*value) * plotted.scale});
@@ -37,7 +38,8 @@ PlotSeries SeriesOf(const Plotted& plotted, const std::vector<history::DiskReadi
 }  // namespace
 
 HistoryPlot PlotOf(const std::string& model, const std::vector<history::DiskReading>& readings) {
-  HistoryPlot plot{.title = "Health history of " + model};
+  HistoryPlot plot;
+  plot.title = "Health history of " + model;
   PlotSeries wear = SeriesOf(kReallocated, readings);
   if (wear.points.empty()) wear = SeriesOf(kUsed, readings);
   for (PlotSeries series : {SeriesOf(kTemperature, readings), SeriesOf(kHours, readings),
