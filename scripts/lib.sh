@@ -10,12 +10,12 @@ packages_of() {
   case "$1" in
     # Build and run the two programs and the server (scripts/run,
     # scripts/build release): compiler, CMake, the libraries they link or
-    # load, Qt 6 for the dialog, the PCI ID database they read.
+    # load, Qt 6 (with Qt Charts) for the dialog, the PCI ID database they read.
     programs)
       printf '%s\n' build-essential cmake ninja-build pkg-config \
         nlohmann-json3-dev libcli11-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev \
         nettle-dev libsqlite3-dev libpqxx-dev libudev-dev libblkid-dev libsystemd-dev libpci-dev \
-        pci.ids qt6-base-dev libgl-dev ;;
+        pci.ids qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev ;;
     # The test programs (GoogleTest), the PostgreSQL the store tests start,
     # the JSON Schema check.
     tests) printf '%s\n' libgtest-dev libgmock-dev postgresql python3 python3-jsonschema ;;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/history_file.h"
 #include "app/machine_disks.h"
 #include "app/startup.h"
 #include "platform/program_runner.h"
@@ -21,10 +22,12 @@ class DialogHost {
  public:
   // `program` and `err`: where PrepareState tells about the program images
   // again after a replay; `dataDir`: the folder of the capacity
-  // verification's journals (--data-dir; nothing for the default). The
-  // logic is made here and started by Start.
+  // verification's journals (--data-dir; nothing for the default);
+  // `historyFolder`: where the disks' health history is kept (nothing: no
+  // history; history_file.h). The logic is made here and started by Start.
   DialogHost(Startup& startup, ui::View& view, std::string program, std::ostream& err,
-             std::optional<std::string> dataDir = std::nullopt);
+             std::optional<std::string> dataDir = std::nullopt,
+             std::optional<std::filesystem::path> historyFolder = std::nullopt);
 
   ui::Dialog& logic() { return *logic_; }
   void Start() { logic_->Start(); }
@@ -45,6 +48,7 @@ class DialogHost {
   std::string program_;
   std::ostream& err_;
   MachineDisks disks_;
+  HistoryFile history_;
   std::unique_ptr<ui::Dialog> logic_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ata/attribute_meanings.h"
 #include "ui/health.h"
+#include "ui/health_history.h"
 
 namespace zentrova::app {
 
@@ -62,6 +63,16 @@ json NvmeReadings(const nvme::HealthLog& h) {
           {"unsafeShutdowns", h.unsafeShutdowns}};
 }
 
+json WorsenedJson(const ui::WorsenedReadings& worsened) {
+  json readings = json::array();
+  for (const history::Worsening& w : worsened.readings) {
+    readings.push_back({{"reading", std::string(history::InfoOf(w.measure).key)},
+                        {"before", w.before},
+                        {"now", w.now}});
+  }
+  return {{"since", worsened.since}, {"readings", std::move(readings)}};
+}
+
 }  // namespace
 
 json HealthJson(const ui::AppState& state, std::size_t index) {
@@ -71,6 +82,7 @@ json HealthJson(const ui::AppState& state, std::size_t index) {
   j["verdict"] = std::string(ui::VerdictName(health->assessment.verdict));
   j["reasons"] = health->assessment.reasons;
   j["readings"] = health->ata ? AtaReadings(*health->ata) : NvmeReadings(*health->nvme);
+  if (const auto worsened = ui::WorsenedOf(state, index)) j["worsened"] = WorsenedJson(*worsened);
   return j;
 }
 

@@ -9,6 +9,9 @@
 //   "attributes": each one that has a name, with its normalised value,
 //   worst, threshold and raw value.
 //   NVMe drive: the health log's figures.
+// "worsened", only when a reading got worse since the last inspection the
+// health history kept: {"since": its time, "readings": [{"reading": the
+// key of history/disk_reading.h, "before", "now"}]}.
 
 #include <cstddef>
 #include <nlohmann/json.hpp>

@@ -12,7 +12,7 @@ namespace zentrova::app {
 // [major, minor]: the major number grows when a key changes its meaning or
 // goes away, the minor one when keys are added.
 inline constexpr int kJsonFormatMajor = 1;
-inline constexpr int kJsonFormatMinor = 2;
+inline constexpr int kJsonFormatMinor = 3;
 
 // Adds "jsonFormatVersion" and "messages" to a result.
 void AddFormatAndMessages(nlohmann::json& result, const Messages& messages);

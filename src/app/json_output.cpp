@@ -76,19 +76,20 @@ json TextList(const std::vector<std::string>& texts) {
   return list;
 }
 
-// The verification's label came later than the others: it is left out
-// until it has been shown, so a machine without a disk to verify gives
-// the labels it always gave.
+// The verification's and the history's labels came later than the others:
+// each is left out until it has been shown, so a machine without a disk to
+// verify or a history gives the labels it always gave.
 bool LeftOut(int id, const ui::LabelRecord& label) {
-  return id == ui::kVerifyLabel && !label.visible && label.text.empty();
+  return (id == ui::kVerifyLabel || id == ui::kHistoryLabel) && !label.visible &&
+         label.text.empty();
 }
 
 json LabelsJson(const std::map<int, ui::LabelRecord>& labels) {
   json out = json::object();
   for (const auto& [id, label] : labels) {
     if (LeftOut(id, label)) continue;
-    const bool hideable =
-        id == ui::kRemoveLabel || id == ui::kReportLabel || id == ui::kVerifyLabel;
+    const bool hideable = id == ui::kRemoveLabel || id == ui::kReportLabel ||
+                          id == ui::kVerifyLabel || id == ui::kHistoryLabel;
     out[std::to_string(id)] = hideable
                                   ? json{{"text", ByteText(label.text)}, {"visible", label.visible}}
                                   : ByteText(label.text);

@@ -32,9 +32,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   cli.add_flag("--yes", options.yes,
                "Consent to what --verify-capacity writes, without being asked");
   cli.add_option("--data-dir", options.dataDir,
-                 "The folder of the --verify-capacity journal (default: $XDG_DATA_HOME/zentrova "
-                 "or ~/.local/share/zentrova; %LOCALAPPDATA%\\Zentrova on Windows)")
+                 "The folder of the --verify-capacity journal and of the health history "
+                 "(default: $XDG_DATA_HOME/zentrova or ~/.local/share/zentrova; "
+                 "%LOCALAPPDATA%\\Zentrova on Windows)")
       ->option_text("DIR");
+  cli.add_flag("--history", options.history,
+               "After the inspection, list the health history of each inspected disk (its "
+               "readings at every inspection kept) instead of the reports; with --json, as the "
+               "\"history\" key")
+      ->excludes("--no-history");
   cli.add_option("DEVICE", options.devices,
                  "Inspect only these drives (default: every drive). A drive letter: E, E: or "
                  "E:\\ in any case. On Linux without --machine also a device node: a whole disk "

@@ -23,7 +23,8 @@ struct Options : SharedOptions {
   std::vector<std::string> devices;           // DEVICE...: the drives to inspect (none: all)
   std::optional<std::string> verifyCapacity;  // --verify-capacity DEVICE
   bool yes = false;                           // --yes: consent to write to that disk
-  std::optional<std::string> dataDir;         // --data-dir DIR: the journal's folder
+  std::optional<std::string> dataDir;         // --data-dir DIR: the journal's and history's folder
+  bool history = false;                       // --history: list the disks' health history
   // No option: set by the program when it shows the scan's progress on
   // standard error (progress_line.h).
   bool progressLine = false;

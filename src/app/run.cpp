@@ -14,6 +14,8 @@
 #include "app/event_player.h"
 #include "app/failure_notes.h"
 #include "app/health_exit.h"
+#include "app/history_file.h"
+#include "app/history_listing.h"
 #include "app/json_envelope.h"
 #include "app/json_output.h"
 #include "app/machine_disks.h"
@@ -51,9 +53,12 @@ class Session {
  public:
   // `progress`: where the scan's progress shows while a request runs;
   // `capacity`: the disks a capacity verification may write.
+  // `history`: where the disks' health history is kept.
   Session(ui::AppState& state, platform::Platform& machine, platform::Web& web,
-          ProgressLine* progress, ui::CapacityAccess& capacity)
-      : state_(state), progress_(progress), dialog_(state, machine, web, screen_, &capacity) {}
+          ProgressLine* progress, ui::CapacityAccess& capacity, ui::HistoryAccess& history)
+      : state_(state),
+        progress_(progress),
+        dialog_(state, machine, web, screen_, &capacity, &history) {}
 
   StepView Start() {
     dialog_.Start();
@@ -174,11 +179,15 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
 
   std::vector<StepView> steps;
   std::map<char, std::string> reports;
+  std::vector<std::string> historyProblems;
+  HistoryFile history(
+      HistoryFolder(options, options.dataDir),
+      [&historyProblems](const std::string& problem) { historyProblems.push_back(problem); });
   {
     ProgressLine progress(err);
     MachineDisks disks(startup, options.dataDir);
     Session session(state, machine.platform, startup.web(),
-                    options.progressLine ? &progress : nullptr, disks);
+                    options.progressLine ? &progress : nullptr, disks, history);
     steps.push_back(session.Start());
     try {
       if (machine.sim) {
@@ -189,13 +198,17 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
     } catch (const platform::sim::MachineError& e) {
       return Fail(options, messages, e.what(), kExitUsageError, out);
     }
-    if (!options.json) {
+    if (!options.json && !options.history) {
       session.PrintListAndReports(out,
                                   startup.system() ? DiskNodesOf(*startup.system()) : DiskNodes{});
     }
     if (options.json) reports = session.EntryReports();
   }
 
+  std::vector<DiskHistory> histories;
+  if (options.history) histories = InspectedHistories(state, history);
+  if (options.history && !options.json) PrintHistories(histories, out);
+  for (const std::string& problem : historyProblems) messages.Warning(problem);
   for (const std::string& note : FailureNotes(machine.commands)) messages.Note(note);
   if (options.trace) {
     if (auto written = WriteTrace(startup.files(), *options.trace, machine.commands); !written) {
@@ -221,6 +234,7 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
     nlohmann::json devices = DevicesJson(state, startup.Places());
     AddDeviceReports(devices, reports);
     if (!devices.empty()) json["devices"] = std::move(devices);
+    if (options.history) json["history"] = HistoriesJson(histories);
     AddFormatAndMessages(json, messages);
     out << json.dump(2) << '\n';
   }
@@ -319,6 +333,12 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   parsed.options->progressLine = ShowsProgressLine(errIsTerminal, parsed.options->verbose);
   const Options& options = *parsed.options;
   Messages messages(err, "zentrova");
+  if (options.history && !HistoryFolder(options, options.dataDir)) {
+    return Fail(options, messages,
+                "--history has no history to read: with --machine give the folder of one with "
+                "--data-dir",
+                kExitUsageError, out);
+  }
   std::unique_ptr<Startup> startup;
   try {
     startup = std::make_unique<Startup>(options, files);

@@ -153,6 +153,10 @@ void AddSharedOptions(CLI::App& cli, SharedOptions& options) {
                "Replay the machine file through the Windows backend over an emulated Windows, "
                "to check that the Windows code path gives what the simulated machine gives")
       ->needs("--machine");
+  cli.add_flag("--no-history", options.noHistory,
+               "Keep no health history of the inspected disks (by default each inspection of a "
+               "disk with a serial number is added to history.db in the data folder; with "
+               "--machine only when --data-dir is given)");
 }
 
 ParseOutcome ParseArguments(CLI::App& cli, const std::vector<std::string>& args) {

@@ -55,6 +55,7 @@ struct SharedOptions {
   bool offline = false;                // --offline
   std::optional<std::string> images;   // --images DIR (else $ZENTROVA_IMAGES)
   bool viaWindowsApi = false;          // --via-windows-api (with --machine)
+  bool noHistory = false;              // --no-history (history_file.h)
 };
 
 // Adds the shared options, and --version, to a program's command line.

@@ -77,4 +77,8 @@ void ClosableView::DriveEjected(char letter) {
   Forward([&](View& v) { v.DriveEjected(letter); });
 }
 
+void ClosableView::ShowHistoryPlot(const HistoryPlot& plot) {
+  Forward([&](View& v) { v.ShowHistoryPlot(plot); });
+}
+
 }  // namespace zentrova::ui

@@ -38,6 +38,7 @@ class ClosableView final : public View {
   void OpenAddress(const std::string& address) override;
   void SetWaitCursor(bool on) override;
   void DriveEjected(char letter) override;
+  void ShowHistoryPlot(const HistoryPlot& plot) override;
 
  private:
   template <typename Call>

@@ -4,6 +4,7 @@
 #include "net/site_address.h"
 #include "ui/capacity_verification.h"
 #include "ui/dialog_texts.h"
+#include "ui/history_label.h"
 #include "ui/refresh.h"
 #include "ui/report_links.h"
 #include "usb/eject.h"
@@ -54,6 +55,8 @@ void ClickLabel(const Services& s, int controlId) {
       return Open(s.view, net::ReportPageAddress(s.state.net));
     case kVerifyLabel:
       return AskToVerifyCapacity(s);
+    case kHistoryLabel:
+      return ShowHistoryOfCurrentDrive(s);
     case kListCaption:
       return ForceRefresh(s);
     case kAlignToolLabel:

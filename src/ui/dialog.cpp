@@ -8,10 +8,10 @@
 namespace zentrova::ui {
 
 Dialog::Dialog(AppState& state, platform::Platform& platform, platform::Web& web, View& view,
-               CapacityAccess* capacity)
+               CapacityAccess* capacity, HistoryAccess* history)
     : view_(view),
       web_(web, state.core.abandoned),
-      services_{state, platform, web_, view_, capacity},
+      services_{state, platform, web_, view_, capacity, history},
       worker_([this](const Request& r) { Run(r); }) {
   state.core.logFile.SetStop(&state.core.abandoned);
 }

@@ -25,11 +25,12 @@ namespace zentrova::ui {
 
 class Dialog {
  public:
-  // `state`, `platform`, `web` and `capacity` must outlive the dialog;
-  // `view` need only last until Close. Without `capacity` the dialog
-  // offers no capacity verification.
+  // `state`, `platform`, `web`, `capacity` and `history` must outlive the
+  // dialog; `view` need only last until Close. Without `capacity` the
+  // dialog offers no capacity verification, without `history` it keeps no
+  // health history.
   Dialog(AppState& state, platform::Platform& platform, platform::Web& web, View& view,
-         CapacityAccess* capacity = nullptr);
+         CapacityAccess* capacity = nullptr, HistoryAccess* history = nullptr);
   // Waits for the running request (the ones still waiting are dropped).
   ~Dialog();
   Dialog(const Dialog&) = delete;

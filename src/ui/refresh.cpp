@@ -5,6 +5,7 @@
 #include "sysinfo/windows_version.h"
 #include "ui/drive_kind.h"
 #include "ui/health.h"
+#include "ui/health_history.h"
 #include "ui/report.h"
 #include "ui/scan_steps.h"
 #include "ui/usb_matching.h"
@@ -134,6 +135,7 @@ void RefreshDeviceList(const Services& s, std::string_view letter, std::string_v
   s.view.SetLabelVisible(kRemoveLabel, false);
   s.view.SetLabelVisible(kReportLabel, false);
   s.view.SetLabelVisible(kVerifyLabel, false);
+  if (s.history) s.view.SetLabelVisible(kHistoryLabel, false);
   s.view.ClearList();
 
   if (IsFullRefresh(letter, action)) {
@@ -145,6 +147,7 @@ void RefreshDeviceList(const Services& s, std::string_view letter, std::string_v
   if (state.core.abandoned) return;
 
   FillList(s);
+  if (IsFullRefresh(letter, action)) RecordHistory(s);
   const std::vector<std::string>& entries = state.ui.listEntries;
   s.view.SelectListEntry(0);
   s.view.SetLabelText(kListCaption, core::Format("Local devices list(%zu):", entries.size()));

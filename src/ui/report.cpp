@@ -5,6 +5,7 @@
 #include "ui/dialog_texts.h"
 #include "ui/disk_report.h"
 #include "ui/health.h"
+#include "ui/health_history.h"
 #include "ui/health_report.h"
 #include "ui/nvme_report.h"
 #include "ui/other_bus_report.h"
@@ -43,15 +44,26 @@ std::string ComposeKnownLayout(const Services& s, const ReportInputs& in) {
   return {};
 }
 
+// The readings that got worse since the disk's last kept inspection: lines
+// of the ATA disk's readings section, or a section of their own.
+std::string WorsenedSection(const AppState& state, std::size_t rowIndex, bool readingsShown) {
+  const std::optional<WorsenedReadings> worsened = WorsenedOf(state, rowIndex);
+  if (!worsened) return {};
+  const std::string lines = WorsenedLines(*worsened);
+  return readingsShown ? lines : "\r\n\r\nHealth readings\r\n" + lines;
+}
+
 // The layout, opened by the drive's health verdict and, for an ATA disk,
-// closed by its S.M.A.R.T. readings.
+// closed by its S.M.A.R.T. readings; then what got worse since the last
+// inspection the history kept.
 std::string ComposeLayout(const Services& s, const ReportInputs& in) {
   std::string layout = ComposeKnownLayout(s, in);
   const auto health = HealthOf(s.state, in.rowIndex);
   if (layout.empty() || !health) return layout;
   layout = HealthVerdictLine(health->assessment) + layout;
-  if (health->ata) layout += SmartReadingsSection(*health->ata);
-  return layout;
+  const std::string readings = health->ata ? SmartReadingsSection(*health->ata) : "";
+  layout += readings;
+  return layout + WorsenedSection(s.state, in.rowIndex, !readings.empty());
 }
 
 void Display(const Services& s, const std::string& text) {

@@ -6,6 +6,7 @@
 #include "net/query_texts.h"
 #include "net/service_requests.h"
 #include "ui/capacity_verification.h"
+#include "ui/history_label.h"
 #include "usb/eject.h"
 
 namespace zentrova::ui {
@@ -105,6 +106,7 @@ ReportInputs PrepareReport(const Services& s, std::string_view letter) {
   if (!letter.empty()) {
     SetReportLabels(s.view, s.platform, letter);
     SetVerifyLabel(s, letter);
+    SetHistoryLabel(s, letter);
   }
 
   in.rowIndex = ReportRowIndex(letter);

@@ -12,6 +12,7 @@ ScreenRecord::ScreenRecord() {
   screen_.labels[kRemoveLabel] = {"", false};
   screen_.labels[kReportLabel] = {"", false};
   screen_.labels[kVerifyLabel] = {"", false};
+  screen_.labels[kHistoryLabel] = {"", false};
   screen_.labels[kListCaption] = {std::string(kInitialListCaption), true};
 }
 
@@ -126,6 +127,11 @@ void ScreenRecord::CopyToClipboard(const std::string& text) {
 void ScreenRecord::OpenAddress(const std::string& address) {
   std::lock_guard lock(mutex_);
   effects_.opened.push_back(address);
+}
+
+void ScreenRecord::ShowHistoryPlot(const HistoryPlot& plot) {
+  std::lock_guard lock(mutex_);
+  effects_.plots.push_back(plot);
 }
 
 void ScreenRecord::DriveEjected(char letter) {

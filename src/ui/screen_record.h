@@ -53,6 +53,7 @@ struct StepEffects {
   std::optional<std::string> clipboard;
   std::vector<char> ejected;
   int statusDisplays = 0;  // how often the status log was shown
+  std::vector<HistoryPlot> plots;
 };
 
 class ScreenRecord final : public View {
@@ -90,6 +91,7 @@ class ScreenRecord final : public View {
   void OpenAddress(const std::string& address) override;
   void SetWaitCursor(bool) override {}
   void DriveEjected(char letter) override;
+  void ShowHistoryPlot(const HistoryPlot& plot) override;
 
  private:
   mutable std::mutex mutex_;

@@ -8,11 +8,13 @@
 // text, which the clipboard copy reads on the view's thread at any moment;
 // it therefore sits behind its own lock.
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "history/disk_reading.h"
 #include "platform/block_device.h"
 #include "ui/list_marks.h"
 
@@ -61,6 +63,9 @@ struct UiState {
   // last question asked.
   std::optional<AskedVerification> askedVerification;
   int lastQuestionId = 0;
+  // The kept inspection each disk's readings of this run are compared with,
+  // by the disk's model and serial number (health_history.h).
+  std::map<std::string, history::DiskReading> historyBaselines;
 };
 
 }  // namespace zentrova::ui

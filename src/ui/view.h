@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/history_plot.h"
 #include "ui/list_marks.h"
 
 namespace zentrova::ui {
@@ -35,6 +36,7 @@ enum ControlId : int {
   kListCaption = 1022,     // "Local devices list(...)": click = force refresh
   kAlignToolLabel = 1027,  // no such control in the dialog; its command exists
   kVerifyLabel = 1030,     // "Verify capacity(E:)", shown with a removable disk's report
+  kHistoryLabel = 1031,    // "History(C:)", shown with the report of a disk with a history
 };
 
 enum class MessageIcon { kInformation, kWarning };
@@ -98,6 +100,10 @@ class View {
 
   // A drive was ejected by the safe-removal command.
   virtual void DriveEjected(char letter) = 0;
+
+  // Shows the plot of a disk's health history (the "History" label's
+  // command) in a window of its own. A view without plots ignores it.
+  virtual void ShowHistoryPlot(const HistoryPlot&) {}
 };
 
 }  // namespace zentrova::ui

@@ -15,9 +15,11 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QtCharts/QChartView>
 #include <iostream>
 #include <memory>
 
+#include "app/gui/history_window.h"
 #include "app/gui/main_dialog.h"
 #include "app/gui/qt_view.h"
 #include "app/gui_options.h"
@@ -243,6 +245,38 @@ TEST_F(GuiTest, WindowResizesAndItsPartsFollow) {
   EXPECT_FALSE(pane->horizontalScrollBar()->isVisible());
 }
 
+// The history's window draws one chart a series, titled in the dialog's
+// text (the degree sign decoded); its picture is not blank. With
+// ZENTROVA_PLOT_SHOT set, the picture is written there as a PNG.
+TEST(HistoryWindowTest, DrawsAChartOfEachSeries) {
+  const ui::HistoryPlot plot{
+      .title = "Health history of SSD",
+      .series = {
+          {"Temperature (\xA1\xE3"
+           "C)",
+           {{"2026-12-01 10:00:00", 35}, {"2026-12-08 10:00:00", 41}}},
+          {"Reallocated sectors", {{"2026-12-01 10:00:00", 0}, {"2026-12-08 10:00:00", 8}}}}};
+  QDialog* window = ShowHistoryWindow(nullptr, plot);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->windowTitle(), "Health history of SSD");
+  const QList<QChartView*> charts = window->findChildren<QChartView*>();
+  ASSERT_EQ(charts.size(), 2);
+  EXPECT_EQ(charts[0]->chart()->title(), QString::fromUtf8("Temperature (\u00B0C)"));
+  const QImage picture = window->grab().toImage();
+  int coloured = 0;
+  for (int y = 0; y < picture.height(); y += 2) {
+    for (int x = 0; x < picture.width(); x += 2) {
+      const QColor c = picture.pixelColor(x, y);
+      if (c.saturation() > 80) ++coloured;  // the lines and their points
+    }
+  }
+  EXPECT_GT(coloured, 20);
+  if (const QByteArray shot = qgetenv("ZENTROVA_PLOT_SHOT"); !shot.isEmpty()) {
+    EXPECT_TRUE(picture.save(QString::fromLocal8Bit(shot), "PNG"));
+  }
+  window->close();
+}
+
 // The dialog knows every option that is not the command line's own output
 // option, and --help lists them.
 TEST(GuiOptionsTest, SharedOptionsAreTakenOutputOptionsRefused) {
@@ -272,7 +306,7 @@ TEST(GuiOptionsTest, SharedOptionsAreTakenOutputOptionsRefused) {
   EXPECT_EQ(help.exitCode, app::kExitDone);
   for (const char* option :
        {"--machine", "--debug-log", "--dump", "--site", "--offline", "--images", "--play-events",
-        "--screenshot", "--data-dir", "--version"}) {
+        "--screenshot", "--data-dir", "--no-history", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }

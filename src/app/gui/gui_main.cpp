@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
   gui::QtView view(window);
   int exitCode = app::kExitDone;
   {
-    app::DialogHost host(*startup, view, "zentrova-gui", std::cerr, options.dataDir);
+    app::DialogHost host(*startup, view, "zentrova-gui", std::cerr, options.dataDir,
+                         app::HistoryFolder(options, options.dataDir));
     ui::Elevation elevation(platform::linux_backend::ProgramBesideThisOne("zentrova"));
     AdministratorRun administratorRun;
     const auto showBar = [&window, &elevation] { window.ShowElevationBar(elevation.bar()); };

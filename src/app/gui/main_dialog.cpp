@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/gui/artwork.h"
+#include "app/gui/history_window.h"
 #include "service/gbk_decode.h"
 #include "ui/dialog_texts.h"
 #include "ui/report_links.h"
@@ -80,6 +81,8 @@ MainDialog::MainDialog(std::string makerSite, QWidget* parent) : QDialog(parent)
   AddLabel(ui::kMessageLabel, "", Units(90, 69, 124, 9).translated(0, listExtra_), true)
       ->setCursor(Qt::ArrowCursor);
   AddLabel(ui::kVerifyLabel, "", Units(216, 69, 77, 9).translated(0, listExtra_), true)->hide();
+  // "History(C:)", at the end of the message line.
+  AddLabel(ui::kHistoryLabel, "", Units(170, 69, 44, 9).translated(0, listExtra_), true)->hide();
   AddLabel(ui::kRemoveLabel, "", Units(135, 2, 80, 9), true)->hide();
   AddLabel(ui::kReportLabel, "", Units(219, 3, 75, 9), true)->hide();
 
@@ -275,6 +278,8 @@ void MainDialog::SelectListEntry(int index) {
 void MainDialog::SetLabelText(int controlId, const std::string& text) {
   if (ClickableLabel* l = label(controlId)) l->setText(Decode(text));
 }
+
+void MainDialog::ShowHistoryPlot(const ui::HistoryPlot& plot) { ShowHistoryWindow(this, plot); }
 
 void MainDialog::SetLabelVisible(int controlId, bool visible) {
   if (ClickableLabel* l = label(controlId)) l->setVisible(visible);

@@ -46,6 +46,8 @@ class MainDialog : public QDialog {
   void SetListEntryMarks(int index, const ui::ListMarks& marks);
   void SetLabelText(int controlId, const std::string& text);
   void SetLabelVisible(int controlId, bool visible);
+  // The history's plot in a window of its own (history_window.h).
+  void ShowHistoryPlot(const ui::HistoryPlot& plot);
   void ShowReport(const std::string& text, const std::vector<ui::LinkRange>& links);
   void ShowPaneText(const std::string& text);
   void ShowStatusLog(const std::string& log);

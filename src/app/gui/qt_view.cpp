@@ -90,6 +90,10 @@ void QtView::OpenAddress(const std::string& address) {
   Post([open = open_, address](MainDialog&) { open(address); });
 }
 
+void QtView::ShowHistoryPlot(const ui::HistoryPlot& plot) {
+  Post([plot](MainDialog& d) { d.ShowHistoryPlot(plot); });
+}
+
 void QtView::SetWaitCursor(bool on) {
   Post([on](MainDialog&) {
     if (on) {

@@ -38,6 +38,7 @@ class QtView final : public ui::View {
   void OpenAddress(const std::string& address) override;
   void SetWaitCursor(bool on) override;
   void DriveEjected(char) override {}
+  void ShowHistoryPlot(const ui::HistoryPlot& plot) override;
 
  private:
   void Post(std::function<void(MainDialog&)> change);
