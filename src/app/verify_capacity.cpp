@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstddef>
+#include <iterator>
 
 #include "app/capacity_observation.h"
 #include "app/capacity_report.h"
@@ -21,23 +23,40 @@ int Fail(const Options& options, Messages& messages, std::string text, int code,
   return code;
 }
 
-// Ctrl+C during a run stops the probe and lets the restore finish, rather
-// than leaving the blocks for the next run. A signal can only reach a flag
-// of the process, so this one flag is the exception to keeping no state
-// outside the app's objects; the guard sets it up for one run.
+// Ctrl+C during a run, or a request to end the process (SIGTERM from
+// `timeout`, `kill` or a shutdown; SIGHUP when the terminal goes), stops
+// the probe and lets the restore finish, rather than leaving the blocks for
+// the next run. A signal can only reach a flag of the process, so this one
+// flag is the exception to keeping no state outside the app's objects; the
+// guard sets it up for one run.
 std::atomic<bool> interruptRequested{false};
 
 extern "C" void OnInterrupt(int) { interruptRequested = true; }
 
+#ifdef SIGHUP
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#else
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+#endif
+
 class InterruptGuard {
  public:
-  InterruptGuard() : previous_(std::signal(SIGINT, OnInterrupt)) { interruptRequested = false; }
-  ~InterruptGuard() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
+  InterruptGuard() {
+    interruptRequested = false;
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+      previous_[i] = std::signal(kStopSignals[i], OnInterrupt);
+    }
+  }
+  ~InterruptGuard() {
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+      std::signal(kStopSignals[i], previous_[i] == SIG_ERR ? SIG_DFL : previous_[i]);
+    }
+  }
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
 
  private:
-  void (*previous_)(int);
+  void (*previous_[std::size(kStopSignals)])(int) = {};
 };
 
 bool Consented(const Options& options, std::istream* in, std::ostream& err) {
@@ -93,7 +112,7 @@ int VerifyCapacity(const Options& options, Startup& startup, std::istream* in, s
   if (!opened.device) return Fail(options, messages, opened.message, kExitUsageError, out);
 
   capacity::ProbeSettings settings;
-  settings.progress = [&err](const std::string& line) { err << line << '\n'; };
+  settings.progress = [&err](const std::string& line) { err << line << '\n' << std::flush; };
   settings.stopRequested = [] { return interruptRequested.load(); };
   capacity::CapacityRun run;
   {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -184,6 +185,45 @@ TEST_F(VerifyCapacity, TheWindowsBackendGivesTheSameVerdictsAndRefusals) {
       EXPECT_EQ(w[key], s[key]) << key;
     }
     EXPECT_EQ(w["restored"], true);
+    EXPECT_EQ(JournalsLeft(), 0u);
+  }
+}
+
+// Standard error that asks the process to end (as `timeout`, `kill` or a
+// closed terminal would) once the probe has written its test blocks.
+class SignallingErr : public std::stringbuf {
+ public:
+  explicit SignallingErr(int signal) : signal_(signal) {}
+
+ protected:
+  int sync() override {
+    if (!sent_ && str().find("to empty any write cache") != std::string::npos) {
+      sent_ = true;
+      std::raise(signal_);
+    }
+    return 0;
+  }
+
+ private:
+  int signal_;
+  bool sent_ = false;
+};
+
+TEST_F(VerifyCapacity, ASignalToEndStopsTheProbeAndEveryBlockGoesBack) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    platform::DiskFiles files(scratch_.path());
+    std::ostringstream out;
+    SignallingErr errBuffer(signal);
+    std::ostream err(&errBuffer);
+    const int code = RunZentrova({"--machine", Machine({}), "--verify-capacity", "E:", "--data-dir",
+                                  DataDir(), "--yes", "--json"},
+                                 out, err, files, false, nullptr);
+    EXPECT_EQ(code, kExitUnfinished) << errBuffer.str();
+    const json v = json::parse(out.str())["capacityVerification"];
+    EXPECT_EQ(v["finished"], false);
+    EXPECT_EQ(v["restored"], true);
+    EXPECT_GT(v["restoredBlocks"].get<int>(), 0);
     EXPECT_EQ(JournalsLeft(), 0u);
   }
 }
