@@ -82,14 +82,26 @@ SectionEnd
 
 ; The uninstaller runs from a copy of itself in a folder of its own in
 ; %TEMP% (~nsuN.tmp), which Windows would remove only at the next restart.
-; Once the copy has ended, a hidden command removes it and its folder, which
+; Once the uninstaller's window has closed (or, silent, once it has
+; succeeded), a hidden command removes the copy as soon as it has ended
+; (trying for half a minute, a second apart) and then its folder, which
 ; rmdir removes only when nothing else is in it.
-Function un.onUninstSuccess
+!macro RemoveTemporaryCopy done
   ${GetParent} "$EXEDIR" $0
-  StrCmp $0 $TEMP 0 done
+  StrCmp $0 $TEMP 0 ${done}
   ${GetFileName} "$EXEDIR" $1
   StrCpy $2 $1 4
-  StrCmp $2 "~nsu" 0 done
-  ExecShell "open" "$SYSDIR\cmd.exe" '/C ping -n 3 127.0.0.1 >NUL & del /F /Q "$EXEPATH" & rmdir "$EXEDIR"' SW_HIDE
-done:
+  StrCmp $2 "~nsu" 0 ${done}
+  ExecShell "open" "$SYSDIR\cmd.exe" '/C for /L %i in (1,1,30) do @if exist "$EXEPATH" (ping -n 2 127.0.0.1 >NUL & del /F /Q "$EXEPATH" >NUL 2>&1) & rmdir "$EXEDIR" >NUL 2>&1' SW_HIDE
+  ${done}:
+!macroend
+
+Function un.onUninstSuccess
+  IfSilent 0 notSilent
+  !insertmacro RemoveTemporaryCopy silentDone
+  notSilent:
+FunctionEnd
+
+Function un.onGUIEnd
+  !insertmacro RemoveTemporaryCopy guiDone
 FunctionEnd
