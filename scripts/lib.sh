@@ -39,7 +39,7 @@ packages_of() {
     # and the two databases it ships.
     windows)
       printf '%s\n' g++-mingw-w64-x86-64-posix mingw-w64-tools libgcrypt-mingw-w64-dev \
-        libgpg-error-mingw-w64-dev wine64 xvfb xauth xdotool imagemagick nsis pci.ids smartmontools ;;
+        libgpg-error-mingw-w64-dev wine64 xvfb xauth xdotool imagemagick nsis zip unzip pci.ids smartmontools ;;
     *)
       echo "packages_of: unknown package set '$1'" >&2
       return 2 ;;

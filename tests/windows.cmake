@@ -8,7 +8,8 @@ set(windows_left_out
     platform/disk_files_test.cpp core/log_test.cpp net/fetch_test.cpp
     net/service_requests_test.cpp app/cli_test.cpp app/failure_notes_test.cpp
     app/images_option_test.cpp app/this_machine_test.cpp app/start_libraries_test.cpp
-    app/elevated_replay_test.cpp app/exits_test.cpp platform_windows/both_ways_test.cpp)
+    app/elevated_replay_test.cpp app/exits_test.cpp app/verify_capacity_site_test.cpp
+    platform_windows/both_ways_test.cpp)
 list(TRANSFORM windows_left_out PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 function(zentrova_windows_tests name dir)

@@ -31,12 +31,22 @@ bool Noted(const NoteKind& kind) {
   }
 }
 
-std::string Note(const NoteKind& kind, const std::string& drives) {
+std::string NeedsRightsNote(RightsAdvice advice, const std::string& drives) {
+  if (advice == RightsAdvice::kAdministrator) {
+    return "controller details need administrator rights: Windows refused the commands to " +
+           drives +
+           " (access denied): run zentrova in a command prompt opened with Run as "
+           "administrator, or open zentrova-gui (it asks for the rights), to read them";
+  }
+  return "controller details need root: the system refused the commands to " + drives +
+         " (CAP_SYS_RAWIO): run sudo zentrova, or Inspect as administrator in zentrova-gui, to "
+         "read them";
+}
+
+std::string Note(const NoteKind& kind, const std::string& drives, RightsAdvice advice) {
   switch (kind.reason) {
     case FailureReason::kNeedsPrivilege:
-      return "controller details need root: the system refused the commands to " + drives +
-             " (CAP_SYS_RAWIO): run sudo zentrova, or Inspect as administrator in "
-             "zentrova-gui, to read them";
+      return NeedsRightsNote(advice, drives);
     case FailureReason::kNotSupported:
       return "the adapter of " + drives +
              " refuses ATA pass-through: the disk's own details cannot be read through it";
@@ -61,7 +71,8 @@ NoteKind Grouped(NoteKind kind) {
 
 }  // namespace
 
-std::vector<std::string> FailureNotes(const std::vector<CommandRecord>& commands) {
+std::vector<std::string> FailureNotes(const std::vector<CommandRecord>& commands,
+                                      RightsAdvice advice) {
   std::vector<std::pair<NoteKind, std::string>> struck;  // kind, drive letters
   for (const CommandRecord& c : commands) {
     if (c.ok || !c.reason || !Noted(KindOf(c))) continue;
@@ -77,7 +88,7 @@ std::vector<std::string> FailureNotes(const std::vector<CommandRecord>& commands
     for (const char letter : letters) {
       drives += (drives.empty() ? "" : ", ") + std::string(1, letter) + ":";
     }
-    notes.push_back(Note(kind, drives));
+    notes.push_back(Note(kind, drives, advice));
   }
   return notes;
 }

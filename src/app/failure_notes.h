@@ -14,8 +14,13 @@
 
 namespace zentrova::app {
 
+// How the note on refused commands says to get the rights: as root on
+// Linux (CAP_SYS_RAWIO), as an administrator on Windows.
+enum class RightsAdvice { kRoot, kAdministrator };
+
 // One line per kind of failure, naming the drives it struck, in the order
 // the failures first came.
-std::vector<std::string> FailureNotes(const std::vector<platform::sim::CommandRecord>& commands);
+std::vector<std::string> FailureNotes(const std::vector<platform::sim::CommandRecord>& commands,
+                                      RightsAdvice advice = RightsAdvice::kRoot);
 
 }  // namespace zentrova::app

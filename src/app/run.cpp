@@ -209,7 +209,9 @@ int Inspect(const Options& options, Startup& startup, const Machine& machine, st
   if (options.history) histories = InspectedHistories(state, history);
   if (options.history && !options.json) PrintHistories(histories, out);
   for (const std::string& problem : historyProblems) messages.Warning(problem);
-  for (const std::string& note : FailureNotes(machine.commands)) messages.Note(note);
+  const RightsAdvice advice =
+      startup.RightsAreAdministrators() ? RightsAdvice::kAdministrator : RightsAdvice::kRoot;
+  for (const std::string& note : FailureNotes(machine.commands, advice)) messages.Note(note);
   if (options.trace) {
     if (auto written = WriteTrace(startup.files(), *options.trace, machine.commands); !written) {
       messages.Warning("cannot write the trace file " + *options.trace + ": " + written.error);
@@ -356,7 +358,10 @@ int RunZentrova(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   platform::Platform& inspected = selection.Of(startup->machine());
   int code = kExitDone;
-  if (options.capture) {
+  // Without administrator rights the emulated Windows refuses requests
+  // before they reach the machine: the trace and the notes are then what
+  // the backend answered, as on this computer.
+  if (options.capture || options.notElevated) {
     platform::capture::RecordingPlatform recorder(inspected);
     code = InspectRecorded(options, *startup, recorder, out, err, messages);
   } else {

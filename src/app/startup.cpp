@@ -157,6 +157,10 @@ void AddSharedOptions(CLI::App& cli, SharedOptions& options) {
                "Keep no health history of the inspected disks (by default each inspection of a "
                "disk with a serial number is added to history.db in the data folder; with "
                "--machine only when --data-dir is given)");
+  cli.add_flag("--not-elevated", options.notElevated,
+               "With --via-windows-api: the emulated Windows runs the program without "
+               "administrator rights, as a standard user's prompt does")
+      ->needs("--via-windows-api");
 }
 
 ParseOutcome ParseArguments(CLI::App& cli, const std::vector<std::string>& args) {
@@ -204,14 +208,24 @@ Startup::Startup(const SharedOptions& options, platform::Files& files)
       // The requests go through the backend's WinINet client too; the
       // emulated Windows hands them to the web of the options, and a
       // physical drive's block reads and writes to the machine's disks.
-      windows_ = std::make_unique<platform::windows::EmulatedWindows>(
-          *sim_, platform::windows::Faults{}, web_.get(), &sim_->Disks());
+      platform::windows::Faults faults;
+      faults.notElevated = options.notElevated;
+      windows_ = std::make_unique<platform::windows::EmulatedWindows>(*sim_, std::move(faults),
+                                                                      web_.get(), &sim_->Disks());
       windowsBackend_ = std::make_unique<platform::windows::WindowsPlatform>(*windows_);
       windowsWeb_ = std::make_unique<platform::windows::WinInetWeb>(*windows_);
     }
   } else {
     system_ = OpenThisComputer();
   }
+}
+
+bool Startup::RightsAreAdministrators() const {
+#ifdef _WIN32
+  return true;
+#else
+  return windows_ != nullptr;
+#endif
 }
 
 void Startup::PrintDriveMap(std::ostream& out) {

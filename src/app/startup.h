@@ -56,6 +56,7 @@ struct SharedOptions {
   std::optional<std::string> images;   // --images DIR (else $ZENTROVA_IMAGES)
   bool viaWindowsApi = false;          // --via-windows-api (with --machine)
   bool noHistory = false;              // --no-history (history_file.h)
+  bool notElevated = false;            // --not-elevated (with --via-windows-api)
 };
 
 // Adds the shared options, and --version, to a program's command line.
@@ -104,6 +105,9 @@ class Startup {
   platform::sim::SimMachine* sim() { return sim_.get(); }
   // With --machine and --via-windows-api: the Windows backend's emulation.
   platform::windows::EmulatedWindows* emulatedWindows() { return windows_.get(); }
+  // Whether the rights the machine refused are an administrator's (on
+  // Windows, and on the emulated Windows) or root's.
+  bool RightsAreAdministrators() const;
   // Without --machine: this computer (also after Replay).
   ThisComputer* system() { return system_.get(); }
   platform::Files& files() { return files_; }

@@ -27,6 +27,12 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kPaneFontPoints = 9;
 constexpr int kSmallFontPoints = 8;
 
+// The labels whose texts set the footer's columns.
+bool IsFooterLabel(int id) {
+  return id == kDevelopersCaptionId || id == ui::kSiteLabel || id == ui::kUpdatesLabel ||
+         id == ui::kEmailLabel || id == ui::kFeedbackLabel || id == ui::kCreditLabel;
+}
+
 bool IsLinkLabel(int id) {
   return id == ui::kMessageLabel || id == ui::kRemoveLabel || id == ui::kReportLabel ||
          id == ui::kVerifyLabel;
@@ -53,7 +59,8 @@ LONG PaneLength(const std::string& text, std::size_t bytes) {
 
 }  // namespace
 
-MainWindow::MainWindow(HWND dialog, const std::string& makerSite) : dialog_(dialog) {
+MainWindow::MainWindow(HWND dialog, const std::string& makerSite)
+    : dialog_(dialog), layout_(dialog) {
   SetWindowTextW(dialog_, FromUtf8(ui::kDialogCaption).c_str());
   white_ = CreateSolidBrush(kWhite);
   paneFont_ = MakeFont(dialog_, kPaneFontPoints, L"Courier New", FIXED_PITCH | FF_MODERN);
@@ -82,7 +89,9 @@ MainWindow::MainWindow(HWND dialog, const std::string& makerSite) : dialog_(dial
 
   AddTooltip(ui::kListCaption, FromUtf8(ui::kListCaptionTip));
   AddAboutToSystemMenu();
+  SetIcons();
   RegisterForDevices();
+  layout_.Start();
 }
 
 MainWindow::~MainWindow() {
@@ -90,6 +99,25 @@ MainWindow::~MainWindow() {
   DeleteObject(paneFont_);
   DeleteObject(smallFont_);
   DeleteObject(white_);
+  if (bigIcon_) DestroyIcon(bigIcon_);
+  if (smallIcon_) DestroyIcon(smallIcon_);
+}
+
+// The title bar's and the task bar's icon (small), and Alt+Tab's (big),
+// each from the icon's nearest size.
+void MainWindow::SetIcons() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  const auto load = [instance](int metricX, int metricY) {
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
+                                         GetSystemMetrics(metricX), GetSystemMetrics(metricY),
+                                         LR_DEFAULTCOLOR));
+  };
+  bigIcon_ = load(SM_CXICON, SM_CYICON);
+  smallIcon_ = load(SM_CXSMICON, SM_CYSMICON);
+  if (bigIcon_) SendMessageW(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+  if (smallIcon_) {
+    SendMessageW(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+  }
 }
 
 void MainWindow::AddTooltip(int controlId, const std::wstring& text) {
@@ -143,6 +171,7 @@ void MainWindow::SelectListEntry(int index) {
 
 void MainWindow::SetLabelText(int controlId, const std::string& text) {
   SetDlgItemTextW(dialog_, controlId, FromGbk(text).c_str());
+  if (IsFooterLabel(controlId)) return layout_.Apply();
   // Emptying a label repaints what lay under it.
   RECT area;
   GetWindowRect(Control(controlId), &area);
@@ -197,7 +226,10 @@ void MainWindow::ShowReport(const std::string& text, const std::vector<ui::LinkR
   CHARRANGE top{0, 0};
   SendMessageW(Control(ui::kPane), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&top));
   SendMessageW(Control(ui::kPane), WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(Control(ui::kPane), nullptr, TRUE);
+  // The frame too: the scroll bars belong to it, and would stay unpainted
+  // until the pane scrolled.
+  RedrawWindow(Control(ui::kPane), nullptr, nullptr,
+               RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void MainWindow::ShowPaneText(const std::string& text) { SetPaneText(FromGbk(text)); }
@@ -327,6 +359,16 @@ bool MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& res
         return true;
       }
       return false;
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED) layout_.Apply();
+      return false;
+    case WM_GETMINMAXINFO: {
+      const SIZE minimum = layout_.MinimumWindow();
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize = {minimum.cx, minimum.cy};
+      result = 0;
+      return true;
+    }
     case WM_DEVICECHANGE:
       OnDeviceChange(wParam, lParam);
       result = TRUE;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gui_win32/dialog_layout.h"
 #include "ui/device_change.h"
 #include "ui/view.h"
 
@@ -30,6 +31,8 @@ class MainWindow {
  public:
   // The dialog's resource ID in dialog_template.rc.
   static constexpr int kTemplateId = 100;
+  // The program's icon in its resources (dist/windows/resources.rc.in).
+  static constexpr int kIconId = 1;
 
   MainWindow(HWND dialog, const std::string& makerSite);
   ~MainWindow();
@@ -77,18 +80,22 @@ class MainWindow {
   void MarkLink(LONG first, LONG end);
   void AddTooltip(int controlId, const std::wstring& text);
   void AddAboutToSystemMenu();
+  void SetIcons();
   void RegisterForDevices();
   void OnCommand(int id, int code);
   void OnLinkClick(LONG at);
   void OnDeviceChange(WPARAM event, LPARAM data);
 
   HWND dialog_;
+  DialogLayout layout_;
   WindowActions actions_;
   std::vector<std::string> entries_;
   std::vector<PaneLink> links_;
   HFONT paneFont_ = nullptr;
   HFONT smallFont_ = nullptr;
   HBRUSH white_ = nullptr;
+  HICON bigIcon_ = nullptr;
+  HICON smallIcon_ = nullptr;
   HDEVNOTIFY deviceNotification_ = nullptr;
   bool waitCursor_ = false;
 };

@@ -12,11 +12,22 @@ namespace zentrova::platform::windows {
 namespace {
 
 constexpr std::string_view kPhysicalDrivePrefix = "\\\\.\\PHYSICALDRIVE";
+constexpr std::string_view kVolumePrefix = "\\\\.\\";
+constexpr std::size_t kVolumePathLength = 6;  // "\\.\E:"
 
 }  // namespace
 
 bool EmulatedWindows::IsPhysicalDrive(const std::string& path) {
   return StartsWithIgnoringAsciiCase(path, kPhysicalDrivePrefix);
+}
+
+// A volume ("\\.\E:") or a physical drive opened for reading or writing:
+// Windows gives such a handle to administrators only.
+bool EmulatedWindows::NeedsAdministrator(const std::string& path, std::uint32_t desiredAccess) {
+  if (!(desiredAccess & (kGenericRead | kGenericWrite))) return false;
+  const bool volume =
+      path.size() == kVolumePathLength && path.starts_with(kVolumePrefix) && path.back() == ':';
+  return volume || IsPhysicalDrive(path);
 }
 
 // The machine's own rules decide which disks give their blocks; a disk it

@@ -51,8 +51,10 @@ struct Faults {
   bool noHostControllerInterfaces = false;
   // The PCI functions have no link properties (CR_NO_SUCH_VALUE).
   bool noLinkProperties = false;
-  // The program runs without administrator rights: a physical drive opens
-  // for queries, but for writing fails with ERROR_ACCESS_DENIED.
+  // The program runs without administrator rights: a volume or a physical
+  // drive opens for queries, but for reading or writing fails with
+  // ERROR_ACCESS_DENIED (so pass-through requests, which need a handle
+  // opened for both, cannot be sent).
   bool notElevated = false;
 };
 

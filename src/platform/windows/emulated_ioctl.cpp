@@ -49,6 +49,20 @@ std::span<std::uint8_t> DataBuffer(std::uint64_t address, std::uint32_t length) 
   return {reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(address)), length};
 }
 
+// A control code's required access (CTL_CODE's bits 14 and 15): the
+// handle must have been opened for reading, for writing, or both.
+constexpr unsigned kRequiredAccessShift = 14;
+constexpr std::uint32_t kFileReadAccess = 1;
+constexpr std::uint32_t kFileWriteAccess = 2;
+
+// Whether a handle opened with `desiredAccess` may send `code`, as the I/O
+// manager checks it before any driver sees the request.
+bool AccessGranted(std::uint32_t desiredAccess, std::uint32_t code) {
+  const std::uint32_t required = (code >> kRequiredAccessShift) & 3;
+  if ((required & kFileReadAccess) && !(desiredAccess & kGenericRead)) return false;
+  return !(required & kFileWriteAccess) || (desiredAccess & kGenericWrite);
+}
+
 }  // namespace
 
 // An injected failure of this request, if any.
@@ -90,6 +104,7 @@ bool EmulatedWindows::Control(WinHandle handle, std::uint32_t code,
                   timeoutMs);
   }
   if (!object) return Unknown(code, in, out);
+  if (!AccessGranted(object->desiredAccess, code)) return Fail(error::kAccessDenied);
   if (const auto error = Injected(*object, code)) return Fail(*error);
   if (protocolQuery && faults_.protocolQueryError) return Fail(*faults_.protocolQueryError);
   // The input may be the output's bytes: it is read in full first.
@@ -152,6 +167,23 @@ bool EmulatedWindows::Dispatch(const Object& object, std::uint32_t code,
       out[pi::kRecognizedPartition] = p->recognizedPartition;
       out[pi::kRewritePartition] = p->rewritePartition;
       return Returns(bytesReturned, pi::kSize);
+    }
+    case ioctl::kDiskGetPartitionInfoEx: {
+      const auto p = machine_.PartitionInfo(h);
+      if (!p) return Fail(error::kInvalidFunction);
+      if (out.size() < partition_info_ex::kSize) return Fail(error::kInsufficientBuffer);
+      namespace px = partition_info_ex;
+      std::fill_n(out.begin(), px::kSize, 0);
+      WriteLe32(out, px::kPartitionStyle, px::kStyleMbr);
+      WriteLe64(out, px::kStartingOffset, static_cast<std::uint64_t>(p->startingOffset));
+      WriteLe64(out, px::kPartitionLength, static_cast<std::uint64_t>(p->partitionLength));
+      WriteLe32(out, px::kPartitionNumber, p->partitionNumber);
+      out[px::kRewritePartition] = p->rewritePartition;
+      out[px::kMbr + px::kMbrPartitionType] = p->partitionType;
+      out[px::kMbr + px::kMbrBootIndicator] = p->bootIndicator;
+      out[px::kMbr + px::kMbrRecognizedPartition] = p->recognizedPartition;
+      WriteLe32(out, px::kMbr + px::kMbrHiddenSectors, p->hiddenSectors);
+      return Returns(bytesReturned, px::kSize);
     }
     default:
       return UsbRequest(object, code, in, out, bytesReturned);

@@ -143,7 +143,7 @@ WinHandle EmulatedWindows::CreateFileA(const std::string& path, std::uint32_t de
   (void)shareMode;
   const auto refused = [&path](const std::string& p) { return EqualsIgnoringAsciiCase(p, path); };
   if (std::any_of(faults_.refusedOpens.begin(), faults_.refusedOpens.end(), refused) ||
-      (faults_.notElevated && IsPhysicalDrive(path) && (desiredAccess & kGenericWrite))) {
+      (faults_.notElevated && NeedsAdministrator(path, desiredAccess))) {
     Fail(error::kAccessDenied);
     return kInvalidWinHandle;
   }
@@ -177,6 +177,7 @@ WinHandle EmulatedWindows::CreateFileA(const std::string& path, std::uint32_t de
     Fail(error::kFileNotFound);
     return kInvalidWinHandle;
   }
+  object.desiredAccess = desiredAccess;
   object.unbuffered = (flags & kFileFlagNoBuffering) != 0;
   object.disk = DiskToWrite(path, desiredAccess);
   return Add(std::move(object));

@@ -158,6 +158,7 @@ class EmulatedWindows final : public Win32Api {
     };
     Kind kind = Kind::kFile;
     Handle inner = kInvalidHandle;        // a file: the machine's handle
+    std::uint32_t desiredAccess = 0;      // a file: the access it was opened with
     std::string path;                     // a file: as opened; a key: "HKLM\\..."; a
                                           // connection: http://HOST[:PORT]; a request: its URL
     bool hostController = false;          // a file on a host controller
@@ -197,6 +198,7 @@ class EmulatedWindows final : public Win32Api {
   static std::optional<std::string> HcdNameOfInterface(const std::string& path);
   static bool IsHcdName(const std::string& path);
   static bool IsPhysicalDrive(const std::string& path);
+  static bool NeedsAdministrator(const std::string& path, std::uint32_t desiredAccess);
   // The blocks of a physical drive opened for reading and writing; null
   // for any other file, or when the machine has none to give.
   std::shared_ptr<BlockDevice> DiskToWrite(const std::string& path, std::uint32_t desiredAccess);

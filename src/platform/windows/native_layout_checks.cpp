@@ -153,6 +153,21 @@ static_assert(offsetof(PARTITION_INFORMATION, BootIndicator) == pi::kBootIndicat
 static_assert(offsetof(PARTITION_INFORMATION, RecognizedPartition) == pi::kRecognizedPartition);
 static_assert(offsetof(PARTITION_INFORMATION, RewritePartition) == pi::kRewritePartition);
 
+namespace px = partition_info_ex;
+static_assert(sizeof(PARTITION_INFORMATION_EX) == px::kSize);
+static_assert(offsetof(PARTITION_INFORMATION_EX, PartitionStyle) == px::kPartitionStyle);
+static_assert(offsetof(PARTITION_INFORMATION_EX, StartingOffset) == px::kStartingOffset);
+static_assert(offsetof(PARTITION_INFORMATION_EX, PartitionLength) == px::kPartitionLength);
+static_assert(offsetof(PARTITION_INFORMATION_EX, PartitionNumber) == px::kPartitionNumber);
+static_assert(offsetof(PARTITION_INFORMATION_EX, RewritePartition) == px::kRewritePartition);
+static_assert(offsetof(PARTITION_INFORMATION_EX, Mbr) == px::kMbr);
+static_assert(offsetof(PARTITION_INFORMATION_MBR, PartitionType) == px::kMbrPartitionType);
+static_assert(offsetof(PARTITION_INFORMATION_MBR, BootIndicator) == px::kMbrBootIndicator);
+static_assert(offsetof(PARTITION_INFORMATION_MBR, RecognizedPartition) ==
+              px::kMbrRecognizedPartition);
+static_assert(offsetof(PARTITION_INFORMATION_MBR, HiddenSectors) == px::kMbrHiddenSectors);
+static_assert(PARTITION_STYLE_MBR == px::kStyleMbr);
+
 static_assert(sizeof(FILE_FS_DEVICE_INFORMATION) == fs_device_info::kSize);
 static_assert(offsetof(FILE_FS_DEVICE_INFORMATION, DeviceType) == fs_device_info::kDeviceType);
 static_assert(offsetof(FILE_FS_DEVICE_INFORMATION, Characteristics) ==
@@ -229,6 +244,7 @@ static_assert(IOCTL_STORAGE_QUERY_PROPERTY == ioctl::kStorageQueryProperty);
 static_assert(IOCTL_STORAGE_GET_DEVICE_NUMBER == ioctl::kStorageGetDeviceNumber);
 static_assert(IOCTL_DISK_GET_DRIVE_GEOMETRY == ioctl::kDiskGetDriveGeometry);
 static_assert(IOCTL_DISK_GET_PARTITION_INFO == ioctl::kDiskGetPartitionInfo);
+static_assert(IOCTL_DISK_GET_PARTITION_INFO_EX == ioctl::kDiskGetPartitionInfoEx);
 static_assert(IOCTL_DISK_GET_DRIVE_GEOMETRY_EX == ioctl::kDiskGetDriveGeometryEx);
 static_assert(IOCTL_GET_HCD_DRIVERKEY_NAME == ioctl::kGetHcdDriverKeyName);
 static_assert(IOCTL_USB_GET_ROOT_HUB_NAME == ioctl::kUsbGetRootHubName);

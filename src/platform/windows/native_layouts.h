@@ -175,6 +175,23 @@ inline constexpr std::size_t kRecognizedPartition = 26;
 inline constexpr std::size_t kRewritePartition = 27;
 }  // namespace partition_info
 
+// PARTITION_INFORMATION_EX (144 bytes), with its MBR part
+// (PARTITION_INFORMATION_MBR) at kMbr.
+namespace partition_info_ex {
+inline constexpr std::size_t kSize = 144;
+inline constexpr std::size_t kPartitionStyle = 0;
+inline constexpr std::size_t kStartingOffset = 8;
+inline constexpr std::size_t kPartitionLength = 16;
+inline constexpr std::size_t kPartitionNumber = 24;
+inline constexpr std::size_t kRewritePartition = 28;
+inline constexpr std::size_t kMbr = 32;
+inline constexpr std::size_t kMbrPartitionType = 0;
+inline constexpr std::size_t kMbrBootIndicator = 1;
+inline constexpr std::size_t kMbrRecognizedPartition = 2;
+inline constexpr std::size_t kMbrHiddenSectors = 4;
+inline constexpr std::uint32_t kStyleMbr = 0;  // PARTITION_STYLE_MBR
+}  // namespace partition_info_ex
+
 // FILE_FS_DEVICE_INFORMATION (8 bytes).
 namespace fs_device_info {
 inline constexpr std::size_t kSize = 8;

@@ -18,6 +18,7 @@ inline constexpr std::uint32_t kStorageQueryProperty = 0x2D1400;
 inline constexpr std::uint32_t kStorageGetDeviceNumber = 0x2D1080;
 inline constexpr std::uint32_t kDiskGetDriveGeometry = 0x70000;
 inline constexpr std::uint32_t kDiskGetPartitionInfo = 0x74004;
+inline constexpr std::uint32_t kDiskGetPartitionInfoEx = 0x70048;  // any access
 inline constexpr std::uint32_t kDiskGetDriveGeometryEx = 0x700A0;
 inline constexpr std::uint32_t kGetHcdDriverKeyName = 0x220424;
 inline constexpr std::uint32_t kUsbGetRootHubName = 0x220408;

@@ -98,6 +98,9 @@ class WindowsPlatform final : public Platform {
                                                            std::uint32_t property);
   std::optional<OsVersion> Version(std::size_t size);
   Handle OpenPath(const std::string& path, Access access);
+  // The partition of a volume through IOCTL_DISK_GET_PARTITION_INFO_EX, when
+  // it is an MBR one.
+  std::optional<PartitionInformation> MbrPartitionInfo(Handle h);
   // Host controller n ("\\.\HCD<n>" to the boundary): the n-th that the
   // interface class GUID_DEVINTERFACE_USB_HOST_CONTROLLER lists, or the
   // name itself when the class lists none.

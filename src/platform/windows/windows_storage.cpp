@@ -98,9 +98,19 @@ Handle WindowsPlatform::Open(const std::string& path, Access access) {
   return OpenPath(path, access);
 }
 
+// Without administrator rights Windows refuses a volume for reading and
+// writing. The volume handle is then opened for queries only: the storage
+// queries and the NVMe protocol query still go through on it, while every
+// pass-through request is refused with ERROR_ACCESS_DENIED (and so told as
+// needing administrator rights) instead of going to no handle at all.
 Handle WindowsPlatform::OpenPath(const std::string& path, Access access) {
   const OpenFlags flags = FlagsOf(access);
-  const WinHandle h = api_.CreateFileA(path, flags.access, flags.share, kOpenExisting, 0);
+  WinHandle h = api_.CreateFileA(path, flags.access, flags.share, kOpenExisting, 0);
+  if (h == kInvalidWinHandle && access == Access::kReadWrite &&
+      api_.GetLastError() == error::kAccessDenied) {
+    const OpenFlags query = FlagsOf(Access::kQuery);
+    h = api_.CreateFileA(path, query.access, query.share, kOpenExisting, 0);
+  }
   return h == kInvalidWinHandle ? kInvalidHandle : static_cast<Handle>(h);
 }
 
@@ -157,8 +167,12 @@ std::optional<std::uint64_t> WindowsPlatform::DiskLengthBytes(Handle h) {
   return static_cast<std::uint64_t>(Read64(out, disk_geometry_ex::kDiskSize));
 }
 
+// The older request needs a handle opened for reading; on a volume opened
+// for queries only (no administrator rights) the newer one, which needs no
+// access, tells the same of an MBR partition.
 std::optional<PartitionInformation> WindowsPlatform::PartitionInfo(Handle h) {
   const auto out = Query(h, ioctl::kDiskGetPartitionInfo, {}, partition_info::kSize);
+  if (!out && api_.GetLastError() == error::kAccessDenied) return MbrPartitionInfo(h);
   if (!out) return std::nullopt;
   namespace p = partition_info;
   PartitionInformation info;
@@ -170,6 +184,22 @@ std::optional<PartitionInformation> WindowsPlatform::PartitionInfo(Handle h) {
   info.bootIndicator = (*out)[p::kBootIndicator];
   info.recognizedPartition = (*out)[p::kRecognizedPartition];
   info.rewritePartition = (*out)[p::kRewritePartition];
+  return info;
+}
+
+std::optional<PartitionInformation> WindowsPlatform::MbrPartitionInfo(Handle h) {
+  const auto out = Query(h, ioctl::kDiskGetPartitionInfoEx, {}, partition_info_ex::kSize);
+  namespace p = partition_info_ex;
+  if (!out || ReadLe32(*out, p::kPartitionStyle) != p::kStyleMbr) return std::nullopt;
+  PartitionInformation info;
+  info.startingOffset = Read64(*out, p::kStartingOffset);
+  info.partitionLength = Read64(*out, p::kPartitionLength);
+  info.partitionNumber = ReadLe32(*out, p::kPartitionNumber);
+  info.rewritePartition = (*out)[p::kRewritePartition];
+  info.partitionType = (*out)[p::kMbr + p::kMbrPartitionType];
+  info.bootIndicator = (*out)[p::kMbr + p::kMbrBootIndicator];
+  info.recognizedPartition = (*out)[p::kMbr + p::kMbrRecognizedPartition];
+  info.hiddenSectors = ReadLe32(*out, p::kMbr + p::kMbrHiddenSectors);
   return info;
 }
 
